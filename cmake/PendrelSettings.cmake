@@ -1,0 +1,27 @@
+# One target that carries the settings every Pendrel target shares.
+add_library(pendrel_settings INTERFACE)
+target_compile_features(pendrel_settings INTERFACE cxx_std_20)
+set(CMAKE_CXX_EXTENSIONS OFF)
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+
+target_compile_options(pendrel_settings INTERFACE
+  -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Wpedantic)
+target_compile_definitions(pendrel_settings INTERFACE
+  QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
+
+# Warnings are errors on CI, so nothing lands with a warning in it.
+if(DEFINED ENV{CI} AND NOT "$ENV{CI}" STREQUAL "" AND NOT "$ENV{CI}" STREQUAL "0")
+  set(PENDREL_WERROR_DEFAULT ON)
+else()
+  set(PENDREL_WERROR_DEFAULT OFF)
+endif()
+option(PENDREL_WERROR "Treat warnings as errors" ${PENDREL_WERROR_DEFAULT})
+if(PENDREL_WERROR)
+  target_compile_options(pendrel_settings INTERFACE -Werror)
+endif()
+
+if(PENDREL_SANITIZE)
+  set(_sanitizers -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  target_compile_options(pendrel_settings INTERFACE ${_sanitizers})
+  target_link_options(pendrel_settings INTERFACE ${_sanitizers})
+endif()

@@ -1,0 +1,187 @@
+#include "FileFunctions.h"
+
+#include "SystemCodePage.h"
+#include "TextFunctions.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+#include <curl/curl.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+std::u16string toU16(const QString& text) { return text.toStdU16String(); }
+
+std::vector<std::u16string> toU16(const QStringList& list)
+{
+    std::vector<std::u16string> result;
+    result.reserve(list.size());
+    for (const QString& text : list) {
+        result.push_back(text.toStdU16String());
+    }
+    return result;
+}
+
+// Trims what QString::trimmed does not: every character up to code 32 at both ends.
+QByteArray trimControls(const QByteArray& bytes)
+{
+    qsizetype begin = 0;
+    qsizetype end = bytes.size();
+    while (begin < end && static_cast<unsigned char>(bytes[begin]) <= 32) {
+        ++begin;
+    }
+    while (end > begin && static_cast<unsigned char>(bytes[end - 1]) <= 32) {
+        --end;
+    }
+    return bytes.mid(begin, end - begin);
+}
+
+} // namespace
+
+QStringList ReadTextFileLines(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    QString text = SystemCodePage::decode(file.readAll());
+    if (text.endsWith(u'\n')) {
+        text.chop(1);
+        if (text.endsWith(u'\r')) {
+            text.chop(1);
+        }
+    }
+    if (text.isEmpty()) {
+        return {};
+    }
+    QStringList lines = text.split(u'\n');
+    for (QString& line : lines) {
+        if (line.endsWith(u'\r')) {
+            line.chop(1);
+        }
+    }
+    return lines;
+}
+
+QString TextFileChecksum(const QString& fileName)
+{
+    QByteArray bytes;
+    for (const QString& line : ReadTextFileLines(fileName)) {
+        bytes += SystemCodePage::encode(line);
+        bytes += '\n';
+    }
+    return QString::fromLatin1(QCryptographicHash::hash(trimControls(bytes), QCryptographicHash::Md5).toHex());
+}
+
+bool CopyTextFile(const QString& source, const QString& target)
+{
+    if (!QFileInfo(source).isFile()) {
+        return false;
+    }
+    QByteArray bytes;
+    for (const QString& line : ReadTextFileLines(source)) {
+        bytes += SystemCodePage::encode(line);
+        bytes += "\r\n";
+    }
+    QFile file(target);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+FileEncoding DetectFileEncoding(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return FileEncoding::Unknown;
+    }
+    const QByteArray head = file.read(4);
+    const auto starts = [&head](QByteArrayView mark) { return head.startsWith(mark); };
+    if (starts("\xEF\xBB\xBF")) {
+        return FileEncoding::Utf8;
+    }
+    if (starts(QByteArrayView("\xFF\xFE\x00\x00", 4))) {
+        return FileEncoding::Utf32LE;
+    }
+    if (starts(QByteArrayView("\x00\x00\xFE\xFF", 4))) {
+        return FileEncoding::Utf32BE;
+    }
+    if (starts("\xFF\xFE")) {
+        return FileEncoding::Utf16LE;
+    }
+    if (starts("\xFE\xFF")) {
+        return FileEncoding::Utf16BE;
+    }
+    if (starts("{\r")) {
+        return FileEncoding::RichText;
+    }
+    return FileEncoding::Unknown;
+}
+
+void FindFilesRecursive(const QString& directory, const QString& nameOrPattern, bool recursive, TStringArray& list)
+{
+    const QDir dir(directory);
+    if (!dir.exists()) {
+        return;
+    }
+    // Without QDir::CaseSensitive, names match without regard to case, as on the simulator's system.
+    const auto files = dir.entryInfoList({nameOrPattern}, QDir::Files | QDir::Hidden,
+                                         QDir::Name | QDir::IgnoreCase);
+    for (const QFileInfo& file : files) {
+        list << file.absoluteFilePath();
+    }
+    if (!recursive) {
+        return;
+    }
+    const auto subdirectories =
+        dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
+    for (const QFileInfo& subdirectory : subdirectories) {
+        FindFilesRecursive(subdirectory.absoluteFilePath(), nameOrPattern, true, list);
+    }
+}
+
+bool IsFileInUse(const QString& fileName) { return platform::isFileInUse(toU16(fileName)); }
+
+bool IsReadOnlyLocation(const QString& fileName)
+{
+    const QFileInfo file(fileName);
+    if (file.exists()) {
+        return !file.isWritable();
+    }
+    const QFileInfo directory(file.absolutePath());
+    return directory.exists() && !directory.isWritable();
+}
+
+bool HasSslLibraries(const QString&)
+{
+    const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
+    return info && (info->features & CURL_VERSION_SSL) != 0;
+}
+
+bool HasWriteAccess(const QString& directory) { return platform::hasWriteAccess(toU16(directory)); }
+
+TFileVersionText GetFileVersionText(const QString& executable)
+{
+    const auto info = platform::fileVersionInfo(toU16(executable));
+    TFileVersionText result;
+    result.InternalName = QString::fromStdU16String(info.internalName).trimmed();
+    result.FileVersion = QString::fromStdU16String(info.fileVersion).trimmed();
+    result.Found = !result.InternalName.isEmpty() && !result.FileVersion.isEmpty();
+    return result;
+}
+
+QString GetFileVersion(const QString& executable) { return GetFileVersionText(executable).FileVersion; }
+
+QString GetSpecialFolderPath(platform::SpecialFolder folder)
+{
+    return QString::fromStdU16String(platform::specialFolderPath(folder));
+}
+
+bool ShellFileOperation(const QStringList& sources, const QStringList& targets, platform::FileOperation operation,
+                        bool renameOnCollision)
+{
+    return platform::shellFileOperation(toU16(sources), toU16(targets), operation, renameOnCollision);
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringView>
+
+// The 8-bit code page of the simulator's files: the ANSI code page on Windows, Windows-1252 elsewhere.
+namespace SystemCodePage {
+
+QString decode(QByteArrayView bytes);
+// Characters the code page cannot hold become "?".
+QByteArray encode(QStringView text);
+
+} // namespace SystemCodePage

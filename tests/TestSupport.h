@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// A fixture file below tests/data.
+QString testDataPath(const QString& relativePath);
+// The folder of real flight plans written by the simulator's planner, or empty when it is absent.
+QString realDataPath(const QString& relativePath);
+
+QByteArray readBytes(const QString& fileName);
+void writeBytes(const QString& fileName, const QByteArray& bytes);
