@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
 QString testDataPath(const QString& relativePath)
 {
     return QDir(QStringLiteral(PENDREL_TEST_DATA_DIR)).filePath(relativePath);

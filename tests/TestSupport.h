@@ -3,6 +3,11 @@
 #include <QByteArray>
 #include <QString>
 
+#include <ostream>
+
+// Lets test failures show texts as texts.
+void PrintTo(const QString& text, std::ostream* out);
+
 // A fixture file below tests/data.
 QString testDataPath(const QString& relativePath);
 // The folder of real flight plans written by the simulator's planner, or empty when it is absent.

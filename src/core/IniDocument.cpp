@@ -105,6 +105,8 @@ void TIniDocument::Section::reindex()
     }
 }
 
+TIniDocument::TIniDocument() { clear(); }
+
 bool TIniDocument::loadFromFile(const QString& fileName, Encoding withoutBom)
 {
     QFile file(fileName);

@@ -26,7 +26,7 @@ public:
     };
     enum class LineEnding { CrLf, Lf };
 
-    TIniDocument() = default;
+    TIniDocument();
 
     // A byte-order mark decides the encoding; without one, the bytes are read as withoutBom.
     // A file that does not exist or cannot be read gives an empty document and false.

@@ -1,0 +1,150 @@
+#include "core/FileFunctions.h"
+#include "core/TextFunctions.h"
+#include "core/TimeFunctions.h"
+
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <csignal>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+class FileFunctionsTest : public ::testing::Test
+{
+protected:
+    QString path(const QString& name) const { return fFolder.filePath(name); }
+    QString write(const QString& name, const QByteArray& bytes) const
+    {
+        writeBytes(path(name), bytes);
+        return path(name);
+    }
+
+    QTemporaryDir fFolder;
+};
+
+TEST_F(FileFunctionsTest, DetectsEncodingsByTheirFirstBytesInOrder)
+{
+    struct Case
+    {
+        QByteArray bytes;
+        FileEncoding expected;
+    };
+    const Case cases[] = {
+        {"\xEF\xBB\xBFx", FileEncoding::Utf8},          {QByteArray("\xFF\xFE\x41\x00", 4), FileEncoding::Utf16LE},
+        {QByteArray("\xFF\xFE\x00\x00", 4), FileEncoding::Utf32LE},
+        {QByteArray("\x00\x00\xFE\xFF", 4), FileEncoding::Utf32BE},
+        {"\xFE\xFFxx", FileEncoding::Utf16BE},          {"{\\rtf1", FileEncoding::Unknown},
+        {"{\rtf", FileEncoding::RichText},              {"plain", FileEncoding::Unknown},
+        {"", FileEncoding::Unknown},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DetectFileEncoding(write(u"f"_s, c.bytes)), c.expected) << c.bytes.toHex().toStdString();
+    }
+    EXPECT_EQ(DetectFileEncoding(path(u"missing"_s)), FileEncoding::Unknown);
+}
+
+TEST_F(FileFunctionsTest, ChecksumHashesTrimmedLinesJoinedByLineFeeds)
+{
+    // Line ends and surrounding blank lines do not change the checksum; the code page's bytes are hashed.
+    const QString crlf = write(u"a.fpl"_s, "\r\n[Task]\r\nName=\xE4\r\n\r\n");
+    const QString lf = write(u"b.fpl"_s, "[Task]\nName=\xE4");
+    EXPECT_EQ(TextFileChecksum(crlf), TextFileChecksum(lf));
+    EXPECT_EQ(TextFileChecksum(crlf), MD5Text(u"[Task]\nName=ä"_s));
+    EXPECT_EQ(TextFileChecksum(path(u"missing"_s)), MD5Text(QString()));
+}
+
+TEST_F(FileFunctionsTest, CopiesTextFilesWithCrLf)
+{
+    const QString source = write(u"source.txt"_s, "one\ntwo\xE4\r\nthree");
+    ASSERT_TRUE(CopyTextFile(source, path(u"target.txt"_s)));
+    EXPECT_EQ(readBytes(path(u"target.txt"_s)), QByteArray("one\r\ntwo\xE4\r\nthree\r\n"));
+    EXPECT_FALSE(CopyTextFile(path(u"missing"_s), path(u"other.txt"_s)));
+}
+
+TEST_F(FileFunctionsTest, FindsFilesInListingOrderThenDescends)
+{
+    QDir(fFolder.path()).mkpath(u"b/deeper"_s);
+    QDir(fFolder.path()).mkpath(u"a"_s);
+    write(u"z.fpl"_s, "");
+    write(u"Y.FPL"_s, "");
+    write(u"note.txt"_s, "");
+    write(u"a/one.fpl"_s, "");
+    write(u"b/deeper/two.fpl"_s, "");
+    QDir(fFolder.path()).mkpath(u"dir.fpl"_s);
+
+    TStringArray flat;
+    FindFilesRecursive(fFolder.path(), u"*.fpl"_s, false, flat);
+    EXPECT_EQ(flat, (TStringArray{path(u"Y.FPL"_s), path(u"z.fpl"_s)}));
+
+    TStringArray all{u"kept"_s};
+    FindFilesRecursive(fFolder.path(), u"*.fpl"_s, true, all);
+    EXPECT_EQ(all, (TStringArray{u"kept"_s, path(u"Y.FPL"_s), path(u"z.fpl"_s), path(u"a/one.fpl"_s),
+                                 path(u"b/deeper/two.fpl"_s)}));
+}
+
+TEST_F(FileFunctionsTest, FileTimesAreLocalOrNever)
+{
+    EXPECT_TRUE(GetFileTimeLocal(path(u"missing"_s)).isNever());
+    const QString file = write(u"f"_s, "x");
+    const QDateTime stamp(QDate(2020, 5, 6), QTime(7, 8, 9), Qt::UTC);
+    QFile handle(file);
+    ASSERT_TRUE(handle.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(handle.setFileTime(stamp, QFileDevice::FileModificationTime));
+    handle.close();
+    EXPECT_EQ(GetFileTimeLocal(file).toLocalTime(), stamp);
+}
+
+TEST_F(FileFunctionsTest, FilesInUseAndReadOnlyLocations)
+{
+    const QString file = write(u"trace.txt"_s, "x");
+    EXPECT_FALSE(IsFileInUse(file));
+    EXPECT_FALSE(IsFileInUse(path(u"missing"_s)));
+    const int fd = open(QFile::encodeName(file).constData(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    // Another process holds the lock, as a second program writing the same trace would.
+    const pid_t child = fork();
+    if (child == 0) {
+        flock(fd, LOCK_EX);
+        sleep(10);
+        _exit(0);
+    }
+    close(fd);
+    bool seenInUse = false;
+    for (int i = 0; i < 200 && !seenInUse; ++i) {
+        seenInUse = IsFileInUse(file);
+        usleep(5000);
+    }
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    EXPECT_TRUE(seenInUse);
+
+    EXPECT_FALSE(IsReadOnlyLocation(file));
+    EXPECT_FALSE(IsReadOnlyLocation(path(u"not-yet-there.txt"_s)));
+    QFile::setPermissions(file, QFile::ReadOwner);
+    if (getuid() != 0) { // root may write anything
+        EXPECT_TRUE(IsReadOnlyLocation(file));
+    }
+}
+
+TEST_F(FileFunctionsTest, WriteAccessAndTls)
+{
+    EXPECT_TRUE(HasWriteAccess(fFolder.path()));
+    EXPECT_FALSE(HasWriteAccess(path(u"missing"_s)));
+    EXPECT_TRUE(HasSslLibraries(fFolder.path())) << "the transfer library is built with TLS";
+}
+
+TEST_F(FileFunctionsTest, ExecutablesWithoutVersionResource)
+{
+    const TFileVersionText version = GetFileVersionText(u"/bin/sh"_s);
+    EXPECT_FALSE(version.Found);
+    EXPECT_TRUE(GetFileVersion(path(u"missing"_s)).isEmpty());
+}
