@@ -15,3 +15,17 @@ QString realDataPath(const QString& relativePath);
 
 QByteArray readBytes(const QString& fileName);
 void writeBytes(const QString& fileName, const QByteArray& bytes);
+
+// Another process that holds an exclusive lock on a file, as a second program writing it would.
+// The lock is held from construction until destruction.
+class ForeignFileLock
+{
+public:
+    explicit ForeignFileLock(const QString& fileName);
+    ~ForeignFileLock();
+    ForeignFileLock(const ForeignFileLock&) = delete;
+    ForeignFileLock& operator=(const ForeignFileLock&) = delete;
+
+private:
+    int fChild = -1;
+};

@@ -8,10 +8,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <fcntl.h>
-#include <csignal>
-#include <sys/file.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -108,24 +104,11 @@ TEST_F(FileFunctionsTest, FilesInUseAndReadOnlyLocations)
     const QString file = write(u"trace.txt"_s, "x");
     EXPECT_FALSE(IsFileInUse(file));
     EXPECT_FALSE(IsFileInUse(path(u"missing"_s)));
-    const int fd = open(QFile::encodeName(file).constData(), O_RDWR);
-    ASSERT_GE(fd, 0);
-    // Another process holds the lock, as a second program writing the same trace would.
-    const pid_t child = fork();
-    if (child == 0) {
-        flock(fd, LOCK_EX);
-        sleep(10);
-        _exit(0);
+    {
+        const ForeignFileLock lock(file);
+        EXPECT_TRUE(IsFileInUse(file));
     }
-    close(fd);
-    bool seenInUse = false;
-    for (int i = 0; i < 200 && !seenInUse; ++i) {
-        seenInUse = IsFileInUse(file);
-        usleep(5000);
-    }
-    kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
-    EXPECT_TRUE(seenInUse);
+    EXPECT_FALSE(IsFileInUse(file)) << "the lock ends with its process";
 
     EXPECT_FALSE(IsReadOnlyLocation(file));
     EXPECT_FALSE(IsReadOnlyLocation(path(u"not-yet-there.txt"_s)));
