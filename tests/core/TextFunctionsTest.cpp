@@ -1,4 +1,5 @@
 #include "core/DateTime.h"
+#include "core/Scrambler.h"
 #include "core/TextFunctions.h"
 
 #include "TestSupport.h"
@@ -101,4 +102,21 @@ TEST(TextFunctions, ServerAddressLetters)
 {
     EXPECT_EQ(ServerAddressLetters(u"10.2.34.5 56298"_s), u"CAMFMBZMRSRDFJH"_s);
     EXPECT_EQ(ServerAddressLetters(u"1x"_s), QString(u"C"_s) + QChar(u'\0'));
+}
+
+TEST(Scrambler, StoredFormAndHandTypedValues)
+{
+    EXPECT_EQ(ScrambleText(u"abc"_s), u"97F98F99F"_s);
+    EXPECT_EQ(ScrambleText(QString()), QString());
+    struct Case
+    {
+        QString stored;
+        QString text;
+    };
+    for (const Case& c : {Case{u"97F98F99F"_s, u"abc"_s}, Case{QString(), QString()},
+                          Case{u"97F98Fxyz"_s, u"ab"_s}, Case{ScrambleText(u"Jürgen €"_s), u"Jürgen €"_s},
+                          Case{u"secret"_s, u"secret"_s}, Case{u"Fred"_s, u"Fred"_s}, Case{u"9F+1F"_s, u"9F+1F"_s},
+                          Case{u"99999999F"_s, u"99999999F"_s}}) {
+        EXPECT_EQ(UnscrambleText(c.stored), c.text) << c.stored.toStdString();
+    }
 }
