@@ -178,8 +178,7 @@ void writeList(TIniDocument& ini, const QString& countKey, const std::array<TIni
     }
 }
 
-// The planner stores a plain cylinder as a 50 m square window; the simulator reads it as a
-// cylinder reaching up to 5000 m.
+// A type-0 sector stored as 50 by 50 m is taken as the simulator flies it: no width, 5000 m high.
 void applyCylinderRule(std::vector<TTurnpoint>& turnpoints)
 {
     for (TTurnpoint& turnpoint : turnpoints) {
