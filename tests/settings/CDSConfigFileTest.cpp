@@ -1,0 +1,382 @@
+#include "settings/CDSConfigFile.h"
+
+#include "settings/DedicatedServerConfig.h"
+
+#include "TestSupport.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+class CDSConfigFileTest : public ::testing::Test
+{
+protected:
+    // A server folder holding a copy of the fixture as its host.ini.
+    QString serverWith(const QString& fixture)
+    {
+        writeBytes(hostIni(), readBytes(testDataPath(u"settings/"_s + fixture)));
+        return fTemp.path();
+    }
+    QString hostIni() const { return fTemp.filePath(u"host.ini"_s); }
+
+    QTemporaryDir fTemp;
+};
+
+THostIniFile fixtureValues()
+{
+    THostIniFile config = DefaultHostIniFile();
+    config.ServerName = u"Alpenflug Zürich"_s;
+    config.Port = 56298;
+    config.Password = u"Secret Pass"_s;
+    config.AdminPassword = u"AdminPw"_s;
+    config.CompetitionName = u"Spring Cup"_s;
+    config.CompetitionPassword = u"cup"_s;
+    config.MaxPlayers = 24;
+    config.MinPlayers = 2;
+    config.MaxPing = 650;
+    config.JoinTimeLimit = 15;
+    config.AdvertiseOnWeb = false;
+    config.AdvertiseManualIP = u"203.0.113.7"_s;
+    config.AllowClientsToSaveFlightPlan = false;
+    config.LastSFL = u"C:\\Condor\\FlightPlans\\Cup.sfl"_s;
+    return config;
+}
+
+TDedicatedServerConfig ourServer()
+{
+    TDedicatedServerConfig server;
+    server.ServerName = u"Pendrel Race Night"_s;
+    server.Port = 56300;
+    server.Password = u"night"_s;
+    server.MaxPing = 655;
+    server.MaxPlayers = 40;
+    server.AdvertiseOnWeb = true;
+    return server;
+}
+
+void setLastWriteTime(const QString& fileName, const QDateTime& time)
+{
+    QFile file(fileName);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(time, QFileDevice::FileModificationTime));
+}
+
+} // namespace
+
+TEST_F(CDSConfigFileTest, ReadsEveryKey)
+{
+    const TCDSConfigFile host(serverWith(u"host.ini"_s));
+
+    THostIniFile expected = fixtureValues();
+    expected.LastFileTime = host.Configuration.LastFileTime;
+    EXPECT_EQ(host.Configuration, expected);
+    EXPECT_TRUE(host.Configuration.Loaded);
+    EXPECT_FALSE(host.Configuration.LastFileTime.isNever());
+    EXPECT_EQ(host.Filename(), fTemp.filePath(u"host.ini"_s));
+}
+
+TEST_F(CDSConfigFileTest, AServerWithoutHostIniGetsTheServerProgramsDefaults)
+{
+    TCDSConfigFile host(fTemp.path() + u"/"_s);
+
+    THostIniFile expected = DefaultHostIniFile();
+    expected.Loaded = false;
+    EXPECT_EQ(host.Configuration, expected);
+    EXPECT_EQ(host.Configuration.MaxPing, 60);
+    EXPECT_EQ(host.Filename(), fTemp.filePath(u"host.ini"_s));
+
+    ASSERT_TRUE(host.Save());
+    host.Load();
+    EXPECT_TRUE(host.Configuration.Loaded);
+    EXPECT_EQ(host.Configuration.ServerName, u"Default Server Name"_s);
+    EXPECT_TRUE(readBytes(hostIni()).startsWith("[General]\r\nServerName=Default Server Name\r\nPort=56278\r\n"));
+}
+
+TEST_F(CDSConfigFileTest, TheMaximumPingIsStoredInTensOfMilliseconds)
+{
+    struct Case
+    {
+        QByteArray stored;
+        std::int32_t milliseconds;
+    };
+    const Case cases[] = {
+        {"MaxPing=65\r\n", 650},
+        {"", 60}, // missing: the default 60 ms
+        {"MaxPing=fast\r\n", 60},
+        {"MaxPing=-3\r\n", -30},
+        {"MaxPing=999999999\r\n", std::numeric_limits<std::int32_t>::max()},
+    };
+    for (const Case& c : cases) {
+        writeBytes(hostIni(), "[General]\r\n" + c.stored);
+        EXPECT_EQ(TCDSConfigFile(fTemp.path()).Configuration.MaxPing, c.milliseconds) << c.stored.toStdString();
+    }
+
+    TCDSConfigFile host(fTemp.path());
+    host.Configuration.MaxPing = 655;
+    ASSERT_TRUE(host.Save());
+    EXPECT_TRUE(readBytes(hostIni()).contains("\r\nMaxPing=65\r\n"));
+}
+
+TEST_F(CDSConfigFileTest, MissingKeysAndAMissingSectionTakeTheDefaults)
+{
+    const TCDSConfigFile plain(serverWith(u"host_without_maxping.ini"_s));
+    EXPECT_EQ(plain.Configuration.ServerName, u"Plain"_s);
+    EXPECT_EQ(plain.Configuration.MaxPing, 60);
+    EXPECT_EQ(plain.Configuration.MaxPlayers, 32);
+    EXPECT_TRUE(plain.Configuration.LastSFL.isEmpty());
+
+    writeBytes(hostIni(), "[Other]\r\nServerName=Not here\r\n");
+    THostIniFile expected = DefaultHostIniFile();
+    const TCDSConfigFile other(fTemp.path());
+    expected.LastFileTime = other.Configuration.LastFileTime;
+    EXPECT_EQ(other.Configuration, expected);
+}
+
+TEST_F(CDSConfigFileTest, ATruncatedOrBinaryFileLoadsWhatCanBeReadAndIsNotWritten)
+{
+    const QString folder = serverWith(u"host_truncated.ini"_s);
+    const QByteArray truncated = readBytes(hostIni());
+    const TCDSConfigFile host(folder);
+    EXPECT_EQ(host.Configuration.ServerName, u"Half"_s);
+    EXPECT_EQ(host.Configuration.Port, 56278); // "abc"
+    EXPECT_EQ(host.Configuration.MaxPlayers, 16);
+    EXPECT_EQ(host.Configuration.MaxPing, 60);
+    EXPECT_EQ(readBytes(hostIni()), truncated);
+
+    QByteArray binary(3000, '\0');
+    for (int i = 0; i < binary.size(); ++i) {
+        binary[i] = static_cast<char>(i * 31 % 256);
+    }
+    writeBytes(hostIni(), binary);
+    const TCDSConfigFile garbage(folder);
+    EXPECT_TRUE(garbage.Configuration.Loaded);
+    EXPECT_EQ(garbage.Configuration.Port, 56278);
+    EXPECT_EQ(readBytes(hostIni()), binary);
+}
+
+TEST_F(CDSConfigFileTest, SavingOurServerReplacesOnlyTheLinesOfItsValues)
+{
+    TCDSConfigFile host(serverWith(u"host.ini"_s));
+    const QByteArray before = readBytes(hostIni());
+    host.AssignDedicatedServerConfig(ourServer());
+
+    ASSERT_TRUE(host.Save());
+
+    QByteArray expected = before;
+    expected.replace("ServerName=Alpenflug Z\xFCrich", "ServerName=Pendrel Race Night")
+        .replace("Port=56298", "Port=56300")
+        .replace("Password=Secret Pass", "Password=night")
+        .replace("AdminPassword=AdminPw\r\n", "AdminPassword=\r\n")
+        .replace("CompetitionName=Spring Cup", "CompetitionName=")
+        .replace("CompetitionPassword=cup", "CompetitionPassword=")
+        .replace("MaxPlayers=24", "MaxPlayers=40")
+        .replace("MinPlayers=2", "MinPlayers=1")
+        .replace("JoinTimeLimit=15", "JoinTimeLimit=10")
+        .replace("AdvertiseOnWeb=0", "AdvertiseOnWeb=1")
+        .replace("AdvertiseManualIP=203.0.113.7", "AdvertiseManualIP=")
+        .replace("AllowClientsToSaveFlightPlan=0", "AllowClientsToSaveFlightPlan=1");
+    EXPECT_EQ(readBytes(hostIni()), expected); // MaxPing 655 ms stays 65, LastSFL and foreign keys stay
+}
+
+TEST_F(CDSConfigFileTest, SaveFlightplanListOnlyChangesOnlyLastSFL)
+{
+    TCDSConfigFile host(serverWith(u"host.ini"_s));
+    const QByteArray before = readBytes(hostIni());
+    host.Configuration = THostIniFile{};
+    host.Configuration.LastSFL = u"D:\\Lists\\Night.sfl"_s;
+
+    ASSERT_TRUE(host.SaveFlightplanListOnly());
+
+    EXPECT_EQ(readBytes(hostIni()),
+              QByteArray(before).replace("LastSFL=C:\\Condor\\FlightPlans\\Cup.sfl", "LastSFL=D:\\Lists\\Night.sfl"));
+}
+
+TEST_F(CDSConfigFileTest, NothingIsWrittenIntoAFolderThatDoesNotExist)
+{
+    const QString missing = fTemp.filePath(u"no/such/server"_s);
+    TCDSConfigFile host(missing);
+    EXPECT_FALSE(host.Configuration.Loaded);
+
+    EXPECT_FALSE(host.Save());
+    EXPECT_FALSE(host.SaveFlightplanListOnly());
+    EXPECT_FALSE(TCDSConfigFile::SaveAs(DefaultHostIniFile(), missing + u"/host.ini"_s));
+    EXPECT_FALSE(QFileInfo::exists(fTemp.filePath(u"no"_s)));
+}
+
+TEST_F(CDSConfigFileTest, AnEmptyServerPathNamesNoFile)
+{
+    TCDSConfigFile host(QString{});
+    EXPECT_TRUE(host.Filename().isEmpty());
+    EXPECT_FALSE(host.Configuration.Loaded);
+    EXPECT_FALSE(host.Save());
+}
+
+TEST_F(CDSConfigFileTest, BackupAndRestorePutTheServersOwnFileBack)
+{
+    TCDSConfigFile host(serverWith(u"host.ini"_s));
+    const QByteArray original = readBytes(hostIni());
+
+    host.Backup();
+    ASSERT_TRUE(host.Backuped());
+    host.AssignDedicatedServerConfig(ourServer());
+    host.Configuration.LastSFL = u"D:\\Lists\\Night.sfl"_s;
+    host.SetNeedToRestore(true);
+    ASSERT_TRUE(host.Save());
+    ASSERT_NE(readBytes(hostIni()), original);
+
+    ASSERT_TRUE(host.Restore());
+    EXPECT_FALSE(host.NeedToRestore());
+    EXPECT_EQ(readBytes(hostIni()), original);
+}
+
+TEST_F(CDSConfigFileTest, TheBackupOfAMissingFileRestoresTheDefaults)
+{
+    TCDSConfigFile host(fTemp.path());
+    host.Backup();
+    EXPECT_FALSE(host.Backuped());
+
+    host.AssignDedicatedServerConfig(ourServer());
+    ASSERT_TRUE(host.Save());
+    host.SetNeedToRestore(true);
+    ASSERT_TRUE(host.Restore());
+
+    host.Load();
+    EXPECT_EQ(host.Configuration.ServerName, u"Default Server Name"_s);
+    EXPECT_EQ(host.Configuration.MaxPing, 60);
+}
+
+TEST_F(CDSConfigFileTest, AFailedRestoreIsTriedAgain)
+{
+    TCDSConfigFile host(serverWith(u"host.ini"_s));
+    host.Backup();
+    host.SetNeedToRestore(true);
+    ASSERT_TRUE(QFile::remove(hostIni()));
+    ASSERT_TRUE(QDir(fTemp.path()).rmdir(fTemp.path()));
+
+    EXPECT_FALSE(host.Restore());
+    EXPECT_TRUE(host.NeedToRestore());
+
+    ASSERT_TRUE(QDir().mkpath(fTemp.path()));
+    EXPECT_TRUE(host.Restore());
+    EXPECT_FALSE(host.NeedToRestore());
+    EXPECT_EQ(TCDSConfigFile(fTemp.path()).Configuration.ServerName, u"Alpenflug Zürich"_s);
+}
+
+TEST_F(CDSConfigFileTest, ANewServerPathForgetsTheKeptCopyAndLoads)
+{
+    TCDSConfigFile host(serverWith(u"host.ini"_s));
+    host.Backup();
+    QTemporaryDir other;
+    writeBytes(other.filePath(u"host.ini"_s), "[General]\r\nServerName=Other\r\n");
+
+    host.SetServerPath(other.path());
+
+    EXPECT_FALSE(host.Backuped());
+    EXPECT_EQ(host.ServerPath(), other.path());
+    EXPECT_EQ(host.Filename(), other.filePath(u"host.ini"_s));
+    EXPECT_EQ(host.Configuration.ServerName, u"Other"_s);
+}
+
+TEST_F(CDSConfigFileTest, IsConfigDifferentComparesTheServerValues)
+{
+    const THostIniFile base = fixtureValues();
+    struct Case
+    {
+        const char* name;
+        void (*change)(THostIniFile&);
+        bool withoutSFL;
+        bool withSFL;
+    };
+    const Case cases[] = {
+        {"equal", [](THostIniFile&) {}, false, false},
+        {"only LastSFL", [](THostIniFile& c) { c.LastSFL = u"other.sfl"_s; }, false, true},
+        {"case of the name", [](THostIniFile& c) { c.ServerName = c.ServerName.toUpper(); }, true, true},
+        {"port", [](THostIniFile& c) { c.Port += 1; }, true, true},
+        {"maximum ping", [](THostIniFile& c) { c.MaxPing = 70; }, true, true},
+        {"flag", [](THostIniFile& c) { c.AllowClientsToSaveFlightPlan = true; }, true, true},
+        {"loaded", [](THostIniFile& c) { c.Loaded = false; }, true, true},
+        {"only the file time", [](THostIniFile& c) { c.LastFileTime = TDateTime(45000); }, false, false},
+    };
+    for (const Case& c : cases) {
+        THostIniFile changed = base;
+        c.change(changed);
+        EXPECT_EQ(TCDSConfigFile::IsConfigDifferent(base, changed, false), c.withoutSFL) << c.name;
+        EXPECT_EQ(TCDSConfigFile::IsConfigDifferent(base, changed, true), c.withSFL) << c.name;
+    }
+}
+
+TEST_F(CDSConfigFileTest, CheckForChangesReadsTheFileOnlyWhenItsTimeChanged)
+{
+    TCDSConfigFile host(serverWith(u"host.ini"_s));
+    THostIniFile watched = host.Configuration;
+    const QDateTime firstTime = QDateTime::currentDateTime().addSecs(-100);
+    setLastWriteTime(hostIni(), firstTime);
+    watched.LastFileTime = TDateTime::fromQDateTime(firstTime);
+
+    // Changed values under the old time go unnoticed.
+    writeBytes(hostIni(), QByteArray(readBytes(hostIni())).replace("Port=56298", "Port=56400"));
+    setLastWriteTime(hostIni(), firstTime);
+    EXPECT_FALSE(host.CheckForChanges(watched, false));
+    EXPECT_EQ(watched.Port, 56298);
+
+    setLastWriteTime(hostIni(), firstTime.addSecs(10));
+    EXPECT_TRUE(host.CheckForChanges(watched, false));
+    EXPECT_EQ(watched.Port, 56400);
+    EXPECT_EQ(watched.LastFileTime, TDateTime::fromQDateTime(firstTime.addSecs(10)));
+
+    // A new time over the same values only moves the time on.
+    setLastWriteTime(hostIni(), firstTime.addSecs(20));
+    EXPECT_FALSE(host.CheckForChanges(watched, false));
+    EXPECT_EQ(watched.LastFileTime, TDateTime::fromQDateTime(firstTime.addSecs(20)));
+
+    // A new flight-plan list counts only when asked for.
+    writeBytes(hostIni(), QByteArray(readBytes(hostIni())).replace("Cup.sfl", "Night.sfl"));
+    setLastWriteTime(hostIni(), firstTime.addSecs(30));
+    EXPECT_FALSE(host.CheckForChanges(watched, false));
+    setLastWriteTime(hostIni(), firstTime.addSecs(40));
+    EXPECT_TRUE(host.CheckForChanges(watched, true));
+    EXPECT_EQ(watched.LastSFL, u"C:\\Condor\\FlightPlans\\Night.sfl"_s);
+}
+
+TEST_F(CDSConfigFileTest, AssignTakesEverythingButTheCurrentValues)
+{
+    TCDSConfigFile source(serverWith(u"host.ini"_s));
+    source.Backup();
+    source.SetNeedToRestore(true);
+    QTemporaryDir otherFolder;
+    TCDSConfigFile target(otherFolder.path());
+    target.Configuration.ServerName = u"Mine"_s;
+
+    target.Assign(source);
+
+    EXPECT_EQ(target.ServerPath(), source.ServerPath());
+    EXPECT_EQ(target.Filename(), source.Filename());
+    EXPECT_TRUE(target.Backuped());
+    EXPECT_TRUE(target.NeedToRestore());
+    EXPECT_EQ(target.Configuration.ServerName, u"Mine"_s);
+    // The kept copy came along: restoring through the target writes the source's values.
+    target.AssignDedicatedServerConfig(ourServer());
+    ASSERT_TRUE(target.Save());
+    ASSERT_TRUE(target.Restore());
+    EXPECT_EQ(TCDSConfigFile(source.ServerPath()).Configuration.ServerName, u"Alpenflug Zürich"_s);
+}
+
+TEST(HostIniFile, ClearEmptiesEverythingAndDatesItNow)
+{
+    THostIniFile config = DefaultHostIniFile();
+    ClearHostIniFile(config, TDateTime(45000.5));
+
+    THostIniFile expected;
+    expected.LastFileTime = TDateTime(45000.5);
+    EXPECT_EQ(config, expected);
+    EXPECT_FALSE(config.Loaded);
+    EXPECT_TRUE(config.ServerName.isEmpty());
+}
