@@ -1,0 +1,21 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace simulator {
+
+// The values of host.ini the server acts on.
+struct HostConfig
+{
+    std::string serverName = "Default Server Name";
+    int port = 56278;
+    // Minutes; 999999 and more mean "no limit".
+    long long joinTimeLimit = 10;
+    // The flight-plan list loaded at start.
+    std::string lastSfl;
+
+    static HostConfig load(const std::filesystem::path& serverFolder);
+};
+
+} // namespace simulator

@@ -1,0 +1,37 @@
+#include "simulator/server/ServerSetup.h"
+
+namespace simulator {
+
+namespace {
+
+std::filesystem::path inFolder(const std::filesystem::path& folder, const std::string& file)
+{
+    std::string name = file;
+    for (char& c : name) {
+        if (c == '\\') {
+            c = '/';
+        }
+    }
+    const std::filesystem::path path(name);
+    return path.is_absolute() ? path : folder / path;
+}
+
+} // namespace
+
+ServerSetup ServerSetup::load(const std::filesystem::path& serverFolder, const std::vector<std::string>& arguments)
+{
+    ServerSetup setup;
+    setup.folder = serverFolder;
+    setup.host = HostConfig::load(serverFolder);
+    setup.options = SimulatorOptions::load(serverFolder, arguments);
+    setup.texts = LanguageTexts::load(serverFolder, setup.options.language);
+    if (!setup.host.lastSfl.empty()) {
+        setup.flightPlans = FlightPlan::loadList(inFolder(serverFolder, setup.host.lastSfl));
+    }
+    if (!setup.options.scenario.empty()) {
+        setup.scenario = Scenario::load(inFolder(serverFolder, setup.options.scenario));
+    }
+    return setup;
+}
+
+} // namespace simulator

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace simulator {
+
+// How a simulated server behaves beyond what host.ini says. Read from "simulator.ini" (section
+// "Simulator") beside the executable, because the supervisor runs the server without parameters;
+// command-line options of the same names ("--TimeScale=60") override the file.
+struct SimulatorOptions
+{
+    // Game time runs this many times faster than real time.
+    double timeScale = 1;
+    // The scenario file of timed pilot events; relative paths start in the server folder.
+    std::string scenario;
+    // Ports on which the server cannot start, as if they were blocked.
+    std::set<int> badPorts;
+    std::string language;
+    std::string version = "2.2.0";
+    // Real milliseconds before the main window appears.
+    int startupDelayMs = 0;
+    // Real milliseconds the start button needs to load a task.
+    int loadDelayMs = 0;
+    // Game minutes after which a race ends when not every pilot has landed; 0: from the task distance.
+    double raceMinutes = 0;
+    // Game minutes of the race-start countdown when the flight plan gives none.
+    double raceStartCountdownMinutes = 1;
+
+    static SimulatorOptions load(const std::filesystem::path& serverFolder, const std::vector<std::string>& arguments);
+};
+
+} // namespace simulator

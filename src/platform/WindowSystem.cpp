@@ -1,0 +1,33 @@
+#include "WindowSystem.h"
+
+namespace platform {
+
+std::u16string WindowSystem::windowText(WindowHandle window)
+{
+    const std::size_t length = windowTextLength(window);
+    return length > 0 ? windowText(window, length + 1) : std::u16string();
+}
+
+std::vector<std::u16string> WindowSystem::listBoxItems(WindowHandle listBox)
+{
+    std::vector<std::u16string> items;
+    const int count = listBoxCount(listBox);
+    for (int index = 0; index < count; ++index) {
+        items.push_back(listBoxItem(listBox, index));
+    }
+    return items;
+}
+
+bool WindowSystem::bringWindowToFront(WindowHandle window)
+{
+    if (!isWindow(window)) {
+        return false;
+    }
+    if (isMinimized(window)) {
+        showWindow(window, ShowMode::Restore);
+    }
+    setForegroundWindow(window);
+    return foregroundWindow() == window;
+}
+
+} // namespace platform

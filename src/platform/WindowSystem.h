@@ -1,0 +1,80 @@
+#pragma once
+
+#include "platform/WindowTypes.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// The windows, processes and messages of the desktop, shaped after the Windows API so that the Win32
+// backend passes each call straight through. Any call on a window that does not (or no longer) exist
+// returns an empty or zero value; nothing here throws.
+class WindowSystem
+{
+public:
+    virtual ~WindowSystem() = default;
+
+    // --- processes and enumeration ---
+    // Every running process with its threads and executable path (empty when it cannot be read).
+    virtual std::vector<ProcessEntry> processSnapshot() = 0;
+    // The top-level windows of one thread, in enumeration order.
+    virtual std::vector<WindowHandle> threadWindows(ThreadId thread) = 0;
+    // All descendants of a window (children, grandchildren, ...), in enumeration order.
+    virtual std::vector<WindowHandle> childWindows(WindowHandle window) = 0;
+    virtual bool isWindow(WindowHandle window) = 0;
+
+    // --- reading ---
+    virtual std::size_t windowTextLength(WindowHandle window) = 0;
+    // The text as WM_GETTEXT gives it into a buffer of bufferSize characters: at most bufferSize - 1
+    // characters, the rest is cut.
+    virtual std::u16string windowText(WindowHandle window, std::size_t bufferSize) = 0;
+    // The whole text: length first, and the text itself only when there is one.
+    std::u16string windowText(WindowHandle window);
+    // The class name, cut at kMaxClassNameLength characters.
+    virtual std::u16string className(WindowHandle window) = 0;
+    // The window's screen rectangle, frame and title bar included.
+    virtual Rect windowRect(WindowHandle window) = 0;
+    virtual std::int32_t controlId(WindowHandle window) = 0;
+    virtual bool isWindowVisible(WindowHandle window) = 0;
+    virtual bool isMinimized(WindowHandle window) = 0;
+    // The owner window (GW_OWNER), 0 when it has none.
+    virtual WindowHandle owner(WindowHandle window) = 0;
+
+    // --- list boxes ---
+    virtual int listBoxCount(WindowHandle listBox) = 0;
+    // kListBoxError for an index the list box does not have.
+    virtual int listBoxItemLength(WindowHandle listBox, int index) = 0;
+    virtual std::u16string listBoxItem(WindowHandle listBox, int index) = 0;
+    // All items in order.
+    std::vector<std::u16string> listBoxItems(WindowHandle listBox);
+
+    // --- writing and messages ---
+    virtual bool setWindowText(WindowHandle window, const std::u16string& text) = 0;
+    // Posts a mouse message at a point given relative to the window's top-left corner.
+    virtual bool postMouse(WindowHandle window, MouseMessage message, std::int32_t x, std::int32_t y) = 0;
+    virtual bool postKeyDownEnter(WindowHandle window) = 0;
+    virtual bool postSystemCommand(WindowHandle window, SystemCommand command) = 0;
+    // Like postSystemCommand, but returns only after the window has handled the command.
+    virtual bool sendSystemCommand(WindowHandle window, SystemCommand command) = 0;
+
+    // --- showing and activating ---
+    // True when the window was visible before the call (the ShowWindow result).
+    virtual bool showWindow(WindowHandle window, ShowMode mode) = 0;
+    virtual bool setForegroundWindow(WindowHandle window) = 0;
+    virtual WindowHandle foregroundWindow() = 0;
+    // Restores a minimised window and makes it the foreground window; true when it is in front afterwards.
+    virtual bool bringWindowToFront(WindowHandle window);
+
+    // --- programs ---
+    // Opens a file the way the shell's "open" verb does: a program is run with the parameters in the
+    // working folder, shown per showMode; a document is handed to its program. True when started.
+    virtual bool openFile(const std::u16string& file, const std::u16string& parameters,
+                          const std::u16string& workingFolder, ShowMode showMode) = 0;
+};
+
+// The window system of the desktop this program runs on.
+std::unique_ptr<WindowSystem> createSystemWindowSystem();
+
+} // namespace platform

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// A window handle as the Windows API gives it, cut to 32 bits; 0 means "no window".
+using WindowHandle = std::uint32_t;
+using ProcessId = std::uint32_t;
+using ThreadId = std::uint32_t;
+
+// A rectangle in screen pixels; right and bottom are exclusive as on Windows.
+struct Rect
+{
+    std::int32_t left = 0;
+    std::int32_t top = 0;
+    std::int32_t right = 0;
+    std::int32_t bottom = 0;
+
+    std::int32_t width() const { return right - left; }
+    std::int32_t height() const { return bottom - top; }
+    bool contains(std::int32_t x, std::int32_t y) const { return x >= left && x < right && y >= top && y < bottom; }
+    bool operator==(const Rect&) const = default;
+};
+
+// One process of a snapshot, with its threads.
+struct ProcessEntry
+{
+    ProcessId processId = 0;
+    // The executable's file name without folder, as the process list names it.
+    std::u16string exeFile;
+    // The full path of the executable; empty when the system does not let us read it.
+    std::u16string executablePath;
+    std::vector<ThreadId> threadIds;
+};
+
+// Show commands of ShowWindow and of the program runner.
+enum class ShowMode { Hide, ShowNormal, ShowMinimizedNoActivate, Show, Minimize, Restore };
+
+enum class SystemCommand { Close, Restore };
+
+// The mouse messages the supervisor posts to press a button.
+enum class MouseMessage { Move, LeftButtonDown, LeftButtonUp };
+
+// Answer of a list-box query about an index the list box does not have (LB_ERR).
+constexpr int kListBoxError = -1;
+
+// The class-name buffer of GetClassNameW: longer class names are cut to this many characters.
+constexpr std::size_t kMaxClassNameLength = 256;
+
+} // namespace platform

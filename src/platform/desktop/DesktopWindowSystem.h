@@ -1,0 +1,65 @@
+#pragma once
+
+#include "platform/ForegroundTracker.h"
+#include "platform/WindowSystem.h"
+#include "platform/desktop/WindowConnection.h"
+
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace platform {
+
+// The window system on Linux: processes come from /proc, windows from the programs that serve them
+// over their window sockets (WindowProtocol.h). Only the simulated server programs have windows here.
+class DesktopWindowSystem final : public WindowSystem
+{
+public:
+    // A program that does not answer within replyTimeoutMs counts as gone for that call.
+    explicit DesktopWindowSystem(int replyTimeoutMs = 2000);
+
+    std::vector<ProcessEntry> processSnapshot() override;
+    std::vector<WindowHandle> threadWindows(ThreadId thread) override;
+    std::vector<WindowHandle> childWindows(WindowHandle window) override;
+    bool isWindow(WindowHandle window) override;
+
+    std::size_t windowTextLength(WindowHandle window) override;
+    using WindowSystem::windowText;
+    std::u16string windowText(WindowHandle window, std::size_t bufferSize) override;
+    std::u16string className(WindowHandle window) override;
+    Rect windowRect(WindowHandle window) override;
+    std::int32_t controlId(WindowHandle window) override;
+    bool isWindowVisible(WindowHandle window) override;
+    bool isMinimized(WindowHandle window) override;
+    WindowHandle owner(WindowHandle window) override;
+
+    int listBoxCount(WindowHandle listBox) override;
+    int listBoxItemLength(WindowHandle listBox, int index) override;
+    std::u16string listBoxItem(WindowHandle listBox, int index) override;
+
+    bool setWindowText(WindowHandle window, const std::u16string& text) override;
+    bool postMouse(WindowHandle window, MouseMessage message, std::int32_t x, std::int32_t y) override;
+    bool postKeyDownEnter(WindowHandle window) override;
+    bool postSystemCommand(WindowHandle window, SystemCommand command) override;
+    bool sendSystemCommand(WindowHandle window, SystemCommand command) override;
+
+    bool showWindow(WindowHandle window, ShowMode mode) override;
+    bool setForegroundWindow(WindowHandle window) override;
+    WindowHandle foregroundWindow() override;
+
+    bool openFile(const std::u16string& file, const std::u16string& parameters, const std::u16string& workingFolder,
+                  ShowMode showMode) override;
+
+private:
+    std::optional<std::string> ask(ProcessId process, const std::string& request);
+    std::optional<std::string> askWindow(WindowHandle window, const std::string& verb, const std::string& arguments = {});
+    std::int64_t askNumber(WindowHandle window, const std::string& verb, const std::string& arguments = {});
+    std::u16string askText(WindowHandle window, const std::string& verb, const std::string& arguments = {});
+    std::vector<WindowHandle> askHandles(ProcessId process, const std::string& request);
+
+    int fReplyTimeoutMs;
+    std::map<ProcessId, std::unique_ptr<WindowConnection>> fConnections;
+    ForegroundTracker fForeground;
+};
+
+} // namespace platform

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/WindowTypes.h"
+
+#include <optional>
+#include <vector>
+
+namespace platform {
+
+// The running processes as /proc shows them: id, executable path (when we may read it), file name and
+// threads.
+std::vector<ProcessEntry> readProcFsSnapshot();
+
+// The process a thread belongs to; nothing when the thread does not exist.
+std::optional<ProcessId> processOfThread(ThreadId thread);
+
+} // namespace platform

@@ -1,0 +1,105 @@
+#include "platform/desktop/WindowConnection.h"
+
+#include "platform/desktop/WindowProtocol.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace platform {
+
+WindowConnection::WindowConnection(ProcessId process, int timeoutMs) : fTimeoutMs(timeoutMs)
+{
+    const std::string path = windowSocketPath(process).string();
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) {
+        fail(Failure::Unreachable);
+        return;
+    }
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    fFd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fFd >= 0 && connect(fFd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        fail(Failure::Unreachable);
+    }
+}
+
+WindowConnection::~WindowConnection()
+{
+    if (fFd >= 0) {
+        close(fFd);
+    }
+}
+
+void WindowConnection::fail(Failure failure)
+{
+    fFailure = failure;
+    // After a failure the stream may still carry a late reply: it is never used again.
+    if (failure != Failure::Refused && fFd >= 0) {
+        close(fFd);
+        fFd = -1;
+    }
+}
+
+std::optional<std::string> WindowConnection::request(const std::string& line)
+{
+    if (fFd < 0) {
+        return std::nullopt;
+    }
+    fFailure = Failure::None;
+    const std::string data = line + '\n';
+    std::size_t sent = 0;
+    while (sent < data.size()) {
+        const ssize_t written = send(fFd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            fail(Failure::Broken);
+            return std::nullopt;
+        }
+        sent += static_cast<std::size_t>(written);
+    }
+    return readReply();
+}
+
+std::optional<std::string> WindowConnection::readReply()
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(fTimeoutMs);
+    std::size_t lineEnd;
+    while ((lineEnd = fBuffer.find('\n')) == std::string::npos) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        pollfd polled{fFd, POLLIN, 0};
+        if (left <= 0 || poll(&polled, 1, static_cast<int>(left)) == 0) {
+            fail(Failure::TimedOut);
+            return std::nullopt;
+        }
+        char chunk[65536];
+        const ssize_t received = recv(fFd, chunk, sizeof chunk, 0);
+        if (received < 0 && errno == EINTR) {
+            continue;
+        }
+        if (received <= 0) {
+            fail(Failure::Broken);
+            return std::nullopt;
+        }
+        fBuffer.append(chunk, static_cast<std::size_t>(received));
+    }
+    std::string reply = fBuffer.substr(0, lineEnd);
+    fBuffer.erase(0, lineEnd + 1);
+    if (reply == "ok") {
+        return std::string();
+    }
+    if (reply.starts_with("ok ")) {
+        return reply.substr(3);
+    }
+    fail(Failure::Refused);
+    return std::nullopt;
+}
+
+} // namespace platform

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "platform/WindowTypes.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// The protocol between the desktop backend and the simulated server programs that own windows.
+//
+// Where: every such program listens on a Unix-domain stream socket named "<pid>.sock" in one folder per
+// user: $PENDREL_WINDOW_DIR when set, else "$XDG_RUNTIME_DIR/pendrel-windows", else
+// "/tmp/pendrel-windows-<uid>" (created with mode 0700). A process id names its socket, and window
+// handles carry their process id (WindowHandles.h), so the backend needs no shared table; a socket left
+// behind by a crashed program refuses connections and reads as "no windows".
+//
+// How: one request per line, one reply line per request, in order, on a connection that stays open.
+// A request is a verb and blank-separated arguments; a text argument comes last and takes the rest of
+// the line. Texts travel as UTF-8 with "\\" written "\\\\", line feed "\\n" and carriage return "\\r".
+// A reply is "ok" with its values after one blank, or "error <reason>" for a request that does not
+// parse; the connection stays usable after an error. A window that does not exist gives 0 or empty
+// values, never an error. Lengths and limits count UTF-16 units, as the Windows messages do.
+//
+//   hello                               ok <pid> <protocol version>
+//   windows <thread>                    ok <handle>...       top-level windows of the thread
+//   children <handle>                   ok <handle>...       all descendants, depth first
+//   exists <handle>                     ok 0|1
+//   textlength <handle>                 ok <length>
+//   text <handle> <buffer size>         ok <text>            at most buffer size - 1 units
+//   class <handle>                      ok <class name>      cut at 256 units
+//   rect <handle>                       ok <left> <top> <right> <bottom>   screen pixels
+//   id <handle>                         ok <control id>
+//   visible <handle>                    ok 0|1
+//   minimized <handle>                  ok 0|1
+//   owner <handle>                      ok <handle>
+//   lbcount <handle>                    ok <count>
+//   lbtextlen <handle> <index>          ok <length>          -1 for an index the list box lacks
+//   lbtext <handle> <index>             ok <text>
+//   settext <handle> <text>             ok 0|1
+//   mouse <handle> move|down|up <x> <y> ok 0|1              point relative to the window's corner
+//   enter <handle>                      ok 0|1              key down Enter
+//   syscommand <handle> close|restore   ok 0|1
+//   show <handle> <mode>                ok <was visible 0|1> mode: hide, show, shownormal,
+//                                                            showminnoactive, minimize, restore
+//
+// Messages are handled before the reply, so a reply to "mouse" or "enter" means the program has
+// reacted. The simulator also answers its test control channel on the same socket:
+//
+//   sim.output <text>                   ok                  appends a line to the output memo
+//   sim.status <text>                   ok                  adds a status line; empty text removes them
+//   sim.fault hang <milliseconds>       ok                  stops answering for that long (0: for good)
+//   sim.fault crash                                          ends the program at once, no reply
+//   sim.fault refuseclose 0|1           ok                  the close command does nothing
+//   sim.fault loaddelay <milliseconds>  ok                  loading a task takes that long
+constexpr int kWindowProtocolVersion = 1;
+
+std::filesystem::path windowSocketFolder();
+std::filesystem::path windowSocketPath(ProcessId process);
+
+// The word of a show mode in requests, and in PENDREL_SHOW_MODE for a program started by openFile.
+const char* showModeWord(ShowMode mode);
+
+std::string escapeProtocolText(std::u16string_view text);
+std::u16string unescapeProtocolText(std::string_view text);
+
+// The first maxWords - 1 blank-separated words and, as the last word, the rest of the line untouched.
+std::vector<std::string> splitProtocolLine(std::string_view line, std::size_t maxWords);
+
+std::optional<std::int64_t> parseProtocolNumber(std::string_view word);
+
+} // namespace platform

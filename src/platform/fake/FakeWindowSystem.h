@@ -1,0 +1,104 @@
+#pragma once
+
+#include "platform/Clock.h"
+#include "platform/ForegroundTracker.h"
+#include "platform/WindowSystem.h"
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace simulator {
+struct WindowMessage;
+class ServerLogic;
+class SimulatedServer;
+class WindowModel;
+} // namespace simulator
+
+namespace platform {
+
+// The window system of unit tests: processes live in this object, and server programs run in-process
+// on the simulator's own window model and logic, timed by the given (virtual) clock. Every call first
+// lets the servers catch up with the clock, so advancing it runs countdowns and races at once.
+class FakeWindowSystem final : public WindowSystem
+{
+public:
+    struct OpenedFile
+    {
+        std::u16string file;
+        std::u16string parameters;
+        std::u16string workingFolder;
+        ShowMode showMode;
+    };
+
+    explicit FakeWindowSystem(Clock& clock);
+    ~FakeWindowSystem() override;
+
+    // A process without windows, as any other program.
+    ProcessId addProcess(const std::u16string& executablePath);
+    // Runs the server of the executable's folder, as opening its "CondorDedicated.exe" does.
+    ProcessId startServer(const std::u16string& executablePath, ShowMode showMode = ShowMode::ShowNormal,
+                          const std::vector<std::string>& arguments = {});
+    // Ends a process at once, as a crash or a kill would.
+    void endProcess(ProcessId process);
+    // A hung process answers nothing: its windows read as empty and take no messages.
+    void setHung(ProcessId process, bool hung);
+    // The logic of a server process, for injecting lines and faults; nothing for other processes.
+    simulator::ServerLogic* server(ProcessId process);
+    bool isRunning(ProcessId process) const;
+    const std::vector<OpenedFile>& openedFiles() const { return fOpenedFiles; }
+
+    std::vector<ProcessEntry> processSnapshot() override;
+    std::vector<WindowHandle> threadWindows(ThreadId thread) override;
+    std::vector<WindowHandle> childWindows(WindowHandle window) override;
+    bool isWindow(WindowHandle window) override;
+
+    std::size_t windowTextLength(WindowHandle window) override;
+    using WindowSystem::windowText;
+    std::u16string windowText(WindowHandle window, std::size_t bufferSize) override;
+    std::u16string className(WindowHandle window) override;
+    Rect windowRect(WindowHandle window) override;
+    std::int32_t controlId(WindowHandle window) override;
+    bool isWindowVisible(WindowHandle window) override;
+    bool isMinimized(WindowHandle window) override;
+    WindowHandle owner(WindowHandle window) override;
+
+    int listBoxCount(WindowHandle listBox) override;
+    int listBoxItemLength(WindowHandle listBox, int index) override;
+    std::u16string listBoxItem(WindowHandle listBox, int index) override;
+
+    bool setWindowText(WindowHandle window, const std::u16string& text) override;
+    bool postMouse(WindowHandle window, MouseMessage message, std::int32_t x, std::int32_t y) override;
+    bool postKeyDownEnter(WindowHandle window) override;
+    bool postSystemCommand(WindowHandle window, SystemCommand command) override;
+    bool sendSystemCommand(WindowHandle window, SystemCommand command) override;
+
+    bool showWindow(WindowHandle window, ShowMode mode) override;
+    bool setForegroundWindow(WindowHandle window) override;
+    WindowHandle foregroundWindow() override;
+
+    bool openFile(const std::u16string& file, const std::u16string& parameters, const std::u16string& workingFolder,
+                  ShowMode showMode) override;
+
+private:
+    struct FakeProcess;
+    class FakePortClaims;
+
+    // Lets every server catch up with the clock and removes the programs that have closed.
+    void pump();
+    FakeProcess* find(ProcessId process);
+    const FakeProcess* find(ProcessId process) const;
+    // The model that holds the window, when its process runs and answers.
+    simulator::WindowModel* modelOf(WindowHandle window);
+    bool deliver(WindowHandle window, const simulator::WindowMessage& message);
+
+    Clock& fClock;
+    std::unique_ptr<FakePortClaims> fPorts;
+    std::vector<std::unique_ptr<FakeProcess>> fProcesses;
+    ProcessId fNextProcess = 4000;
+    std::vector<OpenedFile> fOpenedFiles;
+    ForegroundTracker fForeground;
+};
+
+} // namespace platform
