@@ -19,7 +19,8 @@ QString writeRaceFlightPlan(const QTemporaryDir& folder)
         airspaces += ',' + QByteArray::number(i);
     }
     QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(airspaces + "\r\n\r\n[WeatherZone0]\r\nName=Base\r\n") < 0) {
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(airspaces + "\r\n\r\n[WeatherZone0]\r\nName=Base\r\n") < 0) {
         return {};
     }
     file.close();

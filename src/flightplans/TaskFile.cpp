@@ -9,7 +9,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <array>
+#include <span>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -203,7 +205,10 @@ void writeHeader(TIniDocument& ini, const TTaskFile& task)
 
 } // namespace
 
-TTaskFile::TTaskFile(const QString& fileName) : fFileName(fileName) { Load(); }
+TTaskFile::TTaskFile(const QString& fileName) : fFileName(fileName)
+{
+    Load();
+}
 
 void TTaskFile::SetFilename(const QString& fileName)
 {

@@ -43,4 +43,7 @@ std::int32_t HoursToMinutes(double hours)
                                                     std::numeric_limits<std::int32_t>::max()));
 }
 
-double MinutesToHours(std::int32_t minutes) { return minutes / 60.0; }
+double MinutesToHours(std::int32_t minutes)
+{
+    return minutes / 60.0;
+}

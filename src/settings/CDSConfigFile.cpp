@@ -49,14 +49,13 @@ const Field& lastSflField()
 
 auto generalValues(const THostIniFile& c)
 {
-    return std::tie(c.ServerName, c.Port, c.Password, c.AdminPassword, c.CompetitionName, c.CompetitionPassword,
-                    c.MaxPlayers, c.MinPlayers, c.MaxPing, c.JoinTimeLimit, c.AdvertiseOnWeb, c.AdvertiseManualIP,
-                    c.AllowClientsToSaveFlightPlan);
+    return std::tie(c.ServerName, c.Port, c.Password, c.AdminPassword, c.CompetitionName,
+                    c.CompetitionPassword, c.MaxPlayers, c.MinPlayers, c.MaxPing, c.JoinTimeLimit,
+                    c.AdvertiseOnWeb, c.AdvertiseManualIP, c.AllowClientsToSaveFlightPlan);
 }
 
 // Writes some keys into the file as it is on disk now, when its directory exists.
-template <typename WriteKeys>
-bool updateFile(const QString& fileName, WriteKeys writeKeys)
+template <typename WriteKeys> bool updateFile(const QString& fileName, WriteKeys writeKeys)
 {
     if (fileName.isEmpty() || !QFileInfo(fileName).absoluteDir().exists()) {
         return false;
@@ -113,7 +112,10 @@ THostIniFile TCDSConfigFile::LoadFrom(const QString& fileName) const
     return config;
 }
 
-void TCDSConfigFile::Load() { Configuration = LoadFrom(fFileName); }
+void TCDSConfigFile::Load()
+{
+    Configuration = LoadFrom(fFileName);
+}
 
 bool TCDSConfigFile::SaveAs(const THostIniFile& config, const QString& fileName)
 {
@@ -123,7 +125,10 @@ bool TCDSConfigFile::SaveAs(const THostIniFile& config, const QString& fileName)
     });
 }
 
-bool TCDSConfigFile::Save() const { return SaveAs(Configuration, fFileName); }
+bool TCDSConfigFile::Save() const
+{
+    return SaveAs(Configuration, fFileName);
+}
 
 bool TCDSConfigFile::SaveFlightplanListOnly() const
 {

@@ -35,7 +35,7 @@ struct TDedicatedServerConfig
     QString CompetitionPassword;
     std::int32_t MaxPlayers = 32;
     std::int32_t MinPlayers = 1;
-    std::int32_t MaxPing = 600; // milliseconds
+    std::int32_t MaxPing = 600;      // milliseconds
     std::int32_t JoinTimeLimit = 10; // minutes
     bool AdvertiseOnWeb = true;
     QString AdvertiseManualIP;

@@ -22,8 +22,8 @@ struct THostIniFile
     bool AdvertiseOnWeb = false;
     QString AdvertiseManualIP;
     bool AllowClientsToSaveFlightPlan = false;
-    QString LastSFL; // the flight-plan list the server program used last
-    bool Loaded = false; // the values came from an existing file
+    QString LastSFL;        // the flight-plan list the server program used last
+    bool Loaded = false;    // the values came from an existing file
     TDateTime LastFileTime; // the file's last-write time when it was read
 
     bool operator==(const THostIniFile&) const = default;

@@ -8,15 +8,15 @@
 #include <cstdint>
 #include <limits>
 #include <span>
+#include <type_traits>
 #include <variant>
 
 // One value of a record bound to its key in an INI file, so that reading and writing a record walk
 // the same table and cannot drift apart.
-template <typename Record>
-struct TIniField
+template <typename Record> struct TIniField
 {
-    using Member = std::variant<QString Record::*, std::int32_t Record::*, std::uint8_t Record::*, bool Record::*,
-                                double Record::*>;
+    using Member = std::variant<QString Record::*, std::int32_t Record::*, std::uint8_t Record::*,
+                                bool Record::*, double Record::*>;
 
     QString Section;
     QString Key;
@@ -90,7 +90,8 @@ void ReadIniFields(const TIniDocument& ini, std::span<const TIniField<Record>> f
                    const QString& keySuffix = {})
 {
     for (const TIniField<Record>& field : fields) {
-        IniFieldDetail::readField(ini, field, keySuffix.isEmpty() ? field.Key : field.Key + keySuffix, record);
+        IniFieldDetail::readField(ini, field, keySuffix.isEmpty() ? field.Key : field.Key + keySuffix,
+                                  record);
     }
 }
 
@@ -100,6 +101,7 @@ void WriteIniFields(TIniDocument& ini, std::span<const TIniField<Record>> fields
                     const QString& keySuffix = {})
 {
     for (const TIniField<Record>& field : fields) {
-        IniFieldDetail::writeField(ini, field, keySuffix.isEmpty() ? field.Key : field.Key + keySuffix, record);
+        IniFieldDetail::writeField(ini, field, keySuffix.isEmpty() ? field.Key : field.Key + keySuffix,
+                                   record);
     }
 }

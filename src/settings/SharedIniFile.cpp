@@ -29,6 +29,9 @@ std::optional<TIniDocument> LoadForUpdate(const QString& fileName)
     return ini;
 }
 
-bool Save(TIniDocument& ini, const QString& fileName) { return ini.saveToFile(fileName); }
+bool Save(TIniDocument& ini, const QString& fileName)
+{
+    return ini.saveToFile(fileName);
+}
 
 } // namespace SharedIniFile

@@ -1,7 +1,6 @@
 #include "flightplans/TaskDistance.h"
 
 #include <gtest/gtest.h>
-
 #include <vector>
 
 namespace {

@@ -36,14 +36,16 @@ bool isWrittenKey(const QString& section, const QString& key)
 {
     static const QHash<QString, QRegularExpression> written = {
         {u"version"_s, QRegularExpression(u"^Condor version$"_s)},
-        {u"task"_s, QRegularExpression(u"^(TaskVersion|TaskID|TaskName|Landscape|Count|PZCount|"
-                                       "TP(Name|PosX|PosY|PosZ|Airport|SectorType|Radius|Angle|Altitude|Width|"
-                                       "Height|Azimuth)\\d+|PZ(Pos[0-3][XY]|Base|Top|PenaltyTimeFactor)\\d+)$"_s)},
-        {u"weather"_s, QRegularExpression(u"^(WindDir|WindSpeed|WindDirVariation|WindSpeedVariation|WindTurbulence|"
-                                          "ThermalsTemp|ThermalsTempVariation|ThermalsDew|ThermalsStrength|"
-                                          "ThermalsStrengthVariation|ThermalsInversionheight|ThermalsWidth|"
-                                          "ThermalsWidthVariation|ThermalsActivity|ThermalsTurbulence|Pressure|"
-                                          "WeatherPreset|RandomizeWeatherOnEachFlight)$"_s)},
+        {u"task"_s,
+         QRegularExpression(u"^(TaskVersion|TaskID|TaskName|Landscape|Count|PZCount|"
+                            "TP(Name|PosX|PosY|PosZ|Airport|SectorType|Radius|Angle|Altitude|Width|"
+                            "Height|Azimuth)\\d+|PZ(Pos[0-3][XY]|Base|Top|PenaltyTimeFactor)\\d+)$"_s)},
+        {u"weather"_s,
+         QRegularExpression(u"^(WindDir|WindSpeed|WindDirVariation|WindSpeedVariation|WindTurbulence|"
+                            "ThermalsTemp|ThermalsTempVariation|ThermalsDew|ThermalsStrength|"
+                            "ThermalsStrengthVariation|ThermalsInversionheight|ThermalsWidth|"
+                            "ThermalsWidthVariation|ThermalsActivity|ThermalsTurbulence|Pressure|"
+                            "WeatherPreset|RandomizeWeatherOnEachFlight)$"_s)},
         {u"plane"_s, QRegularExpression(u"^(Class|Name|Skin|Water|CGBias)$"_s)},
         {u"gameoptions"_s,
          QRegularExpression(
@@ -271,7 +273,8 @@ TEST_F(TaskFileTest, SavingANewTaskWritesEveryKey)
 
     ASSERT_TRUE(task.Save());
     const QByteArray bytes = readBytes(path(u"new.fpl"_s));
-    EXPECT_TRUE(bytes.startsWith("[Version]\r\nCondor version=1500\r\n\r\n[Task]\r\nLandscape=AA3\r\nCount=3\r\n"));
+    EXPECT_TRUE(
+        bytes.startsWith("[Version]\r\nCondor version=1500\r\n\r\n[Task]\r\nLandscape=AA3\r\nCount=3\r\n"));
     EXPECT_FALSE(bytes.contains("TaskName=")); // empty identities are not written
     EXPECT_TRUE(bytes.contains("\r\nStartTime=14.25\r\nStartTimeWindow=0.5\r\n"));
 
@@ -405,7 +408,7 @@ TEST_F(TaskFileTest, ValuesThatAreNoNumbersTakeTheRulesOfTheFile)
     ASSERT_EQ(task.TurnpointCount(), 2);
     EXPECT_EQ(task.Turnpoints[0].Width, 0); // "fifty" gives the default; no cylinder rule then
     EXPECT_EQ(task.Turnpoints[0].Height, 50);
-    EXPECT_EQ(task.Turnpoints[1].PosX, 0); // reals that do not parse read as 0
+    EXPECT_EQ(task.Turnpoints[1].PosX, 0);       // reals that do not parse read as 0
     EXPECT_EQ(task.Turnpoints[1].SectorType, 0); // 300 is no sector type
     EXPECT_EQ(task.Turnpoints[1].Radius, 0);     // "1e3" is no integer
     EXPECT_EQ(task.Turnpoints[1].Azimuth, 12.5); // cut at the first blank
@@ -416,7 +419,7 @@ TEST_F(TaskFileTest, ValuesThatAreNoNumbersTakeTheRulesOfTheFile)
     EXPECT_EQ(task.StartTime.time(), QTime(0, 0)); // "noon" reads as 0 hours
     EXPECT_EQ(task.StartTimeWindow, std::numeric_limits<std::int32_t>::max());
     EXPECT_EQ(task.RaceStartDelay, std::numeric_limits<std::int32_t>::min());
-    EXPECT_TRUE(task.AllowPDA); // "yes" gives the default
+    EXPECT_TRUE(task.AllowPDA);   // "yes" gives the default
     EXPECT_TRUE(task.AcroFlight); // any integer but 0 is true
     EXPECT_EQ(task.MaxTeams, 0);
     EXPECT_EQ(readBytes(fileName), before);
@@ -457,8 +460,8 @@ TEST_F(TaskFileTest, TheSimulatorsOwnFlightPlansLoadAndSurviveASave)
          u"cbd4c314f32883e41003ad4c46ca45e9"_s, 98.93, 5, QTime(12, 0), 60, 10},
         {u"lordfolken_condor3-fpl-spec_race_AA3_8tp.fpl"_s, u"4301da51667bfb674a302261242f5a83"_s, 169.00, 8,
          QTime(13, 0), 60, 1},
-        {u"scls19fr_pycondor_default_clean.fpl"_s, u"8983e3185cb3c0e687eeedeaa238fb30"_s, 126.47, 6, QTime(12, 0),
-         15, 10},
+        {u"scls19fr_pycondor_default_clean.fpl"_s, u"8983e3185cb3c0e687eeedeaa238fb30"_s, 126.47, 6,
+         QTime(12, 0), 15, 10},
     };
     if (realDataPath(u"fpl"_s).isEmpty()) {
         GTEST_SKIP() << "no real flight plans beside the project";

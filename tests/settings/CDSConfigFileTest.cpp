@@ -1,8 +1,7 @@
 #include "settings/CDSConfigFile.h"
 
-#include "settings/DedicatedServerConfig.h"
-
 #include "TestSupport.h"
+#include "settings/DedicatedServerConfig.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -97,7 +96,8 @@ TEST_F(CDSConfigFileTest, AServerWithoutHostIniGetsTheServerProgramsDefaults)
     host.Load();
     EXPECT_TRUE(host.Configuration.Loaded);
     EXPECT_EQ(host.Configuration.ServerName, u"Default Server Name"_s);
-    EXPECT_TRUE(readBytes(hostIni()).startsWith("[General]\r\nServerName=Default Server Name\r\nPort=56278\r\n"));
+    EXPECT_TRUE(
+        readBytes(hostIni()).startsWith("[General]\r\nServerName=Default Server Name\r\nPort=56278\r\n"));
 }
 
 TEST_F(CDSConfigFileTest, TheMaximumPingIsStoredInTensOfMilliseconds)
@@ -116,7 +116,8 @@ TEST_F(CDSConfigFileTest, TheMaximumPingIsStoredInTensOfMilliseconds)
     };
     for (const Case& c : cases) {
         writeBytes(hostIni(), "[General]\r\n" + c.stored);
-        EXPECT_EQ(TCDSConfigFile(fTemp.path()).Configuration.MaxPing, c.milliseconds) << c.stored.toStdString();
+        EXPECT_EQ(TCDSConfigFile(fTemp.path()).Configuration.MaxPing, c.milliseconds)
+            << c.stored.toStdString();
     }
 
     TCDSConfigFile host(fTemp.path());
@@ -195,8 +196,8 @@ TEST_F(CDSConfigFileTest, SaveFlightplanListOnlyChangesOnlyLastSFL)
 
     ASSERT_TRUE(host.SaveFlightplanListOnly());
 
-    EXPECT_EQ(readBytes(hostIni()),
-              QByteArray(before).replace("LastSFL=C:\\Condor\\FlightPlans\\Cup.sfl", "LastSFL=D:\\Lists\\Night.sfl"));
+    EXPECT_EQ(readBytes(hostIni()), QByteArray(before).replace("LastSFL=C:\\Condor\\FlightPlans\\Cup.sfl",
+                                                               "LastSFL=D:\\Lists\\Night.sfl"));
 }
 
 TEST_F(CDSConfigFileTest, NothingIsWrittenIntoAFolderThatDoesNotExist)
