@@ -1,0 +1,110 @@
+#include "spy/WindowSpy.h"
+
+#include "platform/Text.h"
+
+namespace tools {
+
+using platform::WindowHandle;
+
+namespace {
+
+std::u16string lowered(std::u16string text)
+{
+    for (char16_t& c : text) {
+        if (c >= u'A' && c <= u'Z') {
+            c = static_cast<char16_t>(c - u'A' + u'a');
+        }
+    }
+    return text;
+}
+
+std::string rectText(const platform::Rect& rect)
+{
+    return std::to_string(rect.left) + "," + std::to_string(rect.top) + "," + std::to_string(rect.right) + "," +
+           std::to_string(rect.bottom);
+}
+
+} // namespace
+
+std::string spyText(const std::u16string& text, std::size_t maxLength)
+{
+    std::u16string shown = text.substr(0, maxLength);
+    std::u16string escaped;
+    for (const char16_t c : shown) {
+        escaped += c == u'\r' ? u"\\r" : c == u'\n' ? u"\\n" : c == u'\\' ? u"\\\\" : std::u16string(1, c);
+    }
+    std::string result = "\"" + platform::toUtf8(escaped) + "\"";
+    if (text.size() > maxLength) {
+        result += " ... (" + std::to_string(text.size()) + " characters)";
+    }
+    return result;
+}
+
+WindowSpy::WindowSpy(platform::WindowSystem& windows) : fWindows(windows)
+{
+}
+
+std::vector<platform::ProcessEntry> WindowSpy::matchingProcesses(const std::u16string& executablePath)
+{
+    std::vector<platform::ProcessEntry> matching;
+    const std::u16string wanted = lowered(executablePath);
+    for (platform::ProcessEntry& process : fWindows.processSnapshot()) {
+        if (!process.executablePath.empty() && lowered(process.executablePath) == wanted) {
+            matching.push_back(std::move(process));
+        }
+    }
+    return matching;
+}
+
+int WindowSpy::list(const std::u16string& executablePath, std::ostream& out)
+{
+    int count = 0;
+    for (const platform::ProcessEntry& process : matchingProcesses(executablePath)) {
+        ++count;
+        out << "process " << process.processId << ' ' << platform::toUtf8(process.executablePath) << '\n';
+        for (const platform::ThreadId thread : process.threadIds) {
+            for (const WindowHandle window : fWindows.threadWindows(thread)) {
+                listWindow(window, out);
+            }
+        }
+    }
+    return count;
+}
+
+void WindowSpy::listWindow(WindowHandle window, std::ostream& out)
+{
+    const platform::Rect rect = fWindows.windowRect(window);
+    out << "  window " << window << " class " << spyText(fWindows.className(window)) << " rect " << rectText(rect)
+        << " title " << spyText(fWindows.windowText(window)) << '\n';
+    for (const WindowHandle control : fWindows.childWindows(window)) {
+        listControl(control, rect, out);
+    }
+}
+
+void WindowSpy::listControl(WindowHandle control, const platform::Rect& windowRect, std::ostream& out)
+{
+    const platform::Rect rect = fWindows.windowRect(control);
+    const platform::Rect relative{rect.left - windowRect.left, rect.top - windowRect.top, rect.right - windowRect.right,
+                                  rect.bottom - windowRect.bottom};
+    out << "    control " << control << " id " << fWindows.controlId(control) << " class "
+        << spyText(fWindows.className(control)) << " rect " << rectText(relative) << " text "
+        << spyText(fWindows.windowText(control)) << '\n';
+    const int items = fWindows.listBoxCount(control);
+    for (int index = 0; index < items; ++index) {
+        out << "      item " << index << ' ' << spyText(fWindows.listBoxItem(control, index)) << '\n';
+    }
+}
+
+bool WindowSpy::type(WindowHandle control, const std::u16string& text)
+{
+    return fWindows.setWindowText(control, text) && fWindows.postKeyDownEnter(control);
+}
+
+bool WindowSpy::click(WindowHandle window, std::int32_t x, std::int32_t y)
+{
+    return fWindows.postMouse(window, platform::MouseMessage::Move, x, y) &&
+           fWindows.postMouse(window, platform::MouseMessage::LeftButtonDown, x, y) &&
+           fWindows.postMouse(window, platform::MouseMessage::LeftButtonUp, x, y);
+}
+
+} // namespace tools
