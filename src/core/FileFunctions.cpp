@@ -8,6 +8,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <curl/curl.h>
 
@@ -49,21 +50,24 @@ QStringList ReadTextFileLines(const QString& fileName)
     if (!file.open(QIODevice::ReadOnly)) {
         return {};
     }
-    QString text = SystemCodePage::decode(file.readAll());
-    if (text.endsWith(u'\n')) {
-        text.chop(1);
-        if (text.endsWith(u'\r')) {
-            text.chop(1);
+    const QString text = SystemCodePage::decode(file.readAll());
+    // CR LF, a lone LF and a lone CR each end a line, as in the text files of the system the
+    // simulator runs on; a break at the very end starts no further line.
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c != u'\r' && c != u'\n') {
+            continue;
         }
-    }
-    if (text.isEmpty()) {
-        return {};
-    }
-    QStringList lines = text.split(u'\n');
-    for (QString& line : lines) {
-        if (line.endsWith(u'\r')) {
-            line.chop(1);
+        lines << text.sliced(start, i - start);
+        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
+            ++i;
         }
+        start = i + 1;
+    }
+    if (start < text.size()) {
+        lines << text.sliced(start);
     }
     return lines;
 }
@@ -88,8 +92,9 @@ bool CopyTextFile(const QString& source, const QString& target)
         bytes += SystemCodePage::encode(line);
         bytes += "\r\n";
     }
-    QFile file(target);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+    // Written aside and swapped in, so that a failure half-way never leaves a cut-off copy.
+    QSaveFile file(target);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
 }
 
 FileEncoding DetectFileEncoding(const QString& fileName)

@@ -12,7 +12,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-QString fold(QStringView name) { return name.trimmed().toString().toCaseFolded(); }
+QStringView trimmedName(QStringView name) { return name.trimmed(); }
 
 bool startsWith(const QByteArray& bytes, std::initializer_list<unsigned char> mark)
 {
@@ -92,15 +92,21 @@ QString singleLine(const QString& value)
 
 } // namespace
 
+std::size_t TIniDocument::NameHash::operator()(QStringView name) const noexcept
+{
+    std::size_t hash = 0;
+    for (const QChar c : name) {
+        hash = hash * 31 + QChar::toCaseFolded(c.unicode());
+    }
+    return hash;
+}
+
 void TIniDocument::Section::reindex()
 {
     keyIndex.clear();
     for (qsizetype i = 0; i < static_cast<qsizetype>(lines.size()); ++i) {
         if (!lines[i].key.isEmpty()) {
-            const QString folded = fold(lines[i].key);
-            if (!keyIndex.contains(folded)) {
-                keyIndex.insert(folded, i);
-            }
+            keyIndex.try_emplace(lines[i].key, i); // the first of duplicates wins
         }
     }
 }
@@ -175,10 +181,7 @@ void TIniDocument::reindexSections()
     fSectionIndex.clear();
     for (qsizetype i = 0; i < static_cast<qsizetype>(fSections.size()); ++i) {
         if (fSections[i].hasHeader) {
-            const QString folded = fold(fSections[i].name);
-            if (!fSectionIndex.contains(folded)) {
-                fSectionIndex.insert(folded, i);
-            }
+            fSectionIndex.try_emplace(fSections[i].name, i);
         }
     }
 }
@@ -221,8 +224,8 @@ bool TIniDocument::saveToFile(const QString& fileName, Encoding encoding, LineEn
 
 const TIniDocument::Section* TIniDocument::findSection(const QString& name) const
 {
-    const auto found = fSectionIndex.constFind(fold(name));
-    return found == fSectionIndex.cend() ? nullptr : &fSections[*found];
+    const auto found = fSectionIndex.find(trimmedName(name));
+    return found == fSectionIndex.end() ? nullptr : &fSections[found->second];
 }
 
 TIniDocument::Section* TIniDocument::findSection(const QString& name)
@@ -236,8 +239,8 @@ const TIniDocument::Line* TIniDocument::findLine(const QString& sectionName, con
     if (!section) {
         return nullptr;
     }
-    const auto found = section->keyIndex.constFind(fold(key));
-    return found == section->keyIndex.cend() ? nullptr : &section->lines[*found];
+    const auto found = section->keyIndex.find(trimmedName(key));
+    return found == section->keyIndex.end() ? nullptr : &section->lines[found->second];
 }
 
 QStringList TIniDocument::sectionNames() const
@@ -245,7 +248,8 @@ QStringList TIniDocument::sectionNames() const
     QStringList names;
     for (qsizetype i = 0; i < static_cast<qsizetype>(fSections.size()); ++i) {
         const Section& section = fSections[i];
-        if (section.hasHeader && fSectionIndex.value(fold(section.name), -1) == i) {
+        const auto found = fSectionIndex.find(QStringView(section.name));
+        if (section.hasHeader && found != fSectionIndex.end() && found->second == i) {
             names << section.name;
         }
     }
@@ -260,7 +264,8 @@ QStringList TIniDocument::keyNames(const QString& sectionName) const
     if (const Section* section = findSection(sectionName)) {
         for (qsizetype i = 0; i < static_cast<qsizetype>(section->lines.size()); ++i) {
             const QString& key = section->lines[i].key;
-            if (!key.isEmpty() && section->keyIndex.value(fold(key)) == i) {
+            const auto found = section->keyIndex.find(QStringView(key));
+            if (!key.isEmpty() && found != section->keyIndex.end() && found->second == i) {
                 names << key;
             }
         }
@@ -324,7 +329,7 @@ TIniDocument::Section& TIniDocument::sectionForWriting(const QString& name)
     }
     const QString trimmedName = name.trimmed();
     fSections.push_back(Section{trimmedName, {Line{u'[' + trimmedName + u']', {}, 0}}, {}, true});
-    fSectionIndex.insert(fold(trimmedName), static_cast<qsizetype>(fSections.size()) - 1);
+    fSectionIndex.try_emplace(trimmedName, static_cast<qsizetype>(fSections.size()) - 1);
     fEndsWithLineBreak = true;
     return fSections.back();
 }
@@ -333,9 +338,9 @@ void TIniDocument::writeString(const QString& sectionName, const QString& key, c
 {
     const QString text = singleLine(value);
     Section& section = sectionForWriting(sectionName);
-    const auto found = section.keyIndex.constFind(fold(key));
-    if (found != section.keyIndex.cend()) {
-        Line& line = section.lines[*found];
+    const auto found = section.keyIndex.find(trimmedName(key));
+    if (found != section.keyIndex.end()) {
+        Line& line = section.lines[found->second];
         if (QStringView(line.text).mid(line.valueAt).trimmed() != QStringView(text).trimmed()) {
             line.text = line.key + u'=' + text;
             line.valueAt = line.key.size() + 1;
@@ -379,20 +384,20 @@ void TIniDocument::deleteKey(const QString& sectionName, const QString& key)
     if (!section) {
         return;
     }
-    const auto found = section->keyIndex.constFind(fold(key));
-    if (found == section->keyIndex.cend()) {
+    const auto found = section->keyIndex.find(trimmedName(key));
+    if (found == section->keyIndex.end()) {
         return;
     }
-    section->lines.erase(section->lines.begin() + *found);
+    section->lines.erase(section->lines.begin() + found->second);
     section->reindex();
 }
 
 void TIniDocument::eraseSection(const QString& sectionName)
 {
-    const auto found = fSectionIndex.constFind(fold(sectionName));
-    if (found == fSectionIndex.cend()) {
+    const auto found = fSectionIndex.find(trimmedName(sectionName));
+    if (found == fSectionIndex.end()) {
         return;
     }
-    fSections.erase(fSections.begin() + *found);
+    fSections.erase(fSections.begin() + found->second);
     reindexSections();
 }

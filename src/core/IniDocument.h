@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QHash>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 // An INI file held whole in memory, kept line by line: sections, keys, comments and blank lines
@@ -71,6 +71,22 @@ public:
     void clear();
 
 private:
+    // Names compared without regard to case and found by a view, so a lookup allocates nothing.
+    struct NameHash
+    {
+        using is_transparent = void;
+        std::size_t operator()(QStringView name) const noexcept;
+    };
+    struct NameEqual
+    {
+        using is_transparent = void;
+        bool operator()(QStringView a, QStringView b) const noexcept
+        {
+            return a.compare(b, Qt::CaseInsensitive) == 0;
+        }
+    };
+    using NameIndex = std::unordered_map<QString, qsizetype, NameHash, NameEqual>;
+
     struct Line
     {
         QString text;      // as read, or as last written
@@ -81,7 +97,7 @@ private:
     {
         QString name;
         std::vector<Line> lines; // the header line first, except in the part before any section
-        QHash<QString, qsizetype> keyIndex;
+        NameIndex keyIndex;
         bool hasHeader = true;
 
         void reindex();
@@ -95,7 +111,7 @@ private:
     void reindexSections();
 
     std::vector<Section> fSections; // the part before the first section header comes first
-    QHash<QString, qsizetype> fSectionIndex;
+    NameIndex fSectionIndex;
     Encoding fEncoding = Encoding::Utf8WithBom;
     LineEnding fLineEnding = LineEnding::CrLf;
     bool fEndsWithLineBreak = true;

@@ -60,9 +60,9 @@ TEST_F(FileFunctionsTest, ChecksumHashesTrimmedLinesJoinedByLineFeeds)
 
 TEST_F(FileFunctionsTest, CopiesTextFilesWithCrLf)
 {
-    const QString source = write(u"source.txt"_s, "one\ntwo\xE4\r\nthree");
+    const QString source = write(u"source.txt"_s, "one\ntwo\xE4\r\nthree\rfour\r\n\r\n");
     ASSERT_TRUE(CopyTextFile(source, path(u"target.txt"_s)));
-    EXPECT_EQ(readBytes(path(u"target.txt"_s)), QByteArray("one\r\ntwo\xE4\r\nthree\r\n"));
+    EXPECT_EQ(readBytes(path(u"target.txt"_s)), QByteArray("one\r\ntwo\xE4\r\nthree\r\nfour\r\n\r\n"));
     EXPECT_FALSE(CopyTextFile(path(u"missing"_s), path(u"other.txt"_s)));
 }
 
