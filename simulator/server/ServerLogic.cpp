@@ -85,7 +85,6 @@ void ServerLogic::tick()
         }
         createWindow();
     }
-    const double inPhase = gameSecondsSince(fPhaseTick);
     if (fPhase == Phase::Loading &&
         fClock.tickCount() - fPhaseTick >= static_cast<std::uint32_t>(fSetup.options.loadDelayMs)) {
         finishLoading();
@@ -97,7 +96,7 @@ void ServerLogic::tick()
     const double countdown = plan != nullptr && plan->raceStartDelayMinutes > 0
                                  ? plan->raceStartDelayMinutes
                                  : fSetup.options.raceStartCountdownMinutes;
-    if (fPhase == Phase::RaceStarting && inPhase >= countdown * 60) {
+    if (fPhase == Phase::RaceStarting && gameSecondsSince(fPhaseTick) >= countdown * 60) {
         beginRace();
     }
     runScenario();
@@ -279,7 +278,8 @@ double ServerLogic::raceDurationSeconds() const
     }
     const FlightPlan* plan = currentPlan();
     const double hours = plan != nullptr ? plan->distanceKm / kGliderSpeedKmh : 0;
-    return std::max(600.0, hours * 3600 * 1.5);
+    // Slow enough for every pilot of a scenario to get round.
+    return std::max(3600.0, hours * 3600 * 3);
 }
 
 bool ServerLogic::raceIsOver() const
