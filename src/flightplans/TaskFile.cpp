@@ -165,7 +165,7 @@ std::vector<Record> readList(const TIniDocument& ini, const QString& countKey,
             break;
         }
         Record& element = list.emplace_back();
-        ReadIniFields<Record>(ini, fields, element, index);
+        ReadIniFields<Record>(ini, fields, element, TIniPlace::Element(i));
     }
     return list;
 }
@@ -176,7 +176,7 @@ void writeList(TIniDocument& ini, const QString& countKey, const std::array<TIni
 {
     ini.writeInteger(kTask, countKey, static_cast<std::int32_t>(list.size()));
     for (std::size_t i = 0; i < list.size(); ++i) {
-        WriteIniFields<Record>(ini, fields, list[i], QString::number(i));
+        WriteIniFields<Record>(ini, fields, list[i], TIniPlace::Element(static_cast<int>(i)));
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/IniDocument.h"
+#include "core/Scrambler.h"
 
 #include <QString>
 
@@ -23,6 +24,19 @@ template <typename Record> struct TIniField
     Member Value;
     // Integers only: the file holds the value divided by Scale (integer division).
     std::int32_t Scale = 1;
+    // Texts only: how the text is stored.
+    enum class Form { Plain, OneLine, Scrambled } TextForm = Form::Plain;
+};
+
+// Where a table's keys are: in the sections and under the keys the table names, or, for the tables
+// of list elements, in a section given at the call and with the element's index after each key.
+struct TIniPlace
+{
+    QString Section;   // empty: the section of each field
+    QString KeySuffix; // appended to every key
+
+    static TIniPlace Element(int index) { return {QString(), QString::number(index)}; }
+    static TIniPlace InSection(const QString& section) { return {section, QString()}; }
 };
 
 namespace IniFieldDetail {
@@ -33,25 +47,60 @@ inline std::int32_t clampToInt32(std::int64_t value)
                                                               std::numeric_limits<std::int32_t>::max()));
 }
 
-template <typename Record>
-void readField(const TIniDocument& ini, const TIniField<Record>& field, const QString& key, Record& record)
+template <typename Form>
+QString readText(const TIniDocument& ini, const QString& section, const QString& key, Form form,
+                 const QString& defaultValue)
 {
+    switch (form) {
+    case Form::OneLine:
+        return ini.readMultiLine(section, key, defaultValue);
+    case Form::Scrambled: {
+        const auto stored = ini.value(section, key);
+        return stored ? UnscrambleText(*stored) : defaultValue;
+    }
+    case Form::Plain:
+        break;
+    }
+    return ini.readString(section, key, defaultValue);
+}
+
+template <typename Form>
+void writeText(TIniDocument& ini, const QString& section, const QString& key, Form form, const QString& value)
+{
+    switch (form) {
+    case Form::OneLine:
+        ini.writeMultiLine(section, key, value);
+        return;
+    case Form::Scrambled:
+        ini.writeString(section, key, ScrambleText(value));
+        return;
+    case Form::Plain:
+        break;
+    }
+    ini.writeString(section, key, value);
+}
+
+template <typename Record>
+void readField(const TIniDocument& ini, const TIniField<Record>& field, const TIniPlace& place, Record& record)
+{
+    const QString& section = place.Section.isEmpty() ? field.Section : place.Section;
+    const QString key = field.Key + place.KeySuffix;
     std::visit(
         [&](auto member) {
             auto& value = record.*member;
             using Value = std::remove_reference_t<decltype(value)>;
             if constexpr (std::is_same_v<Value, QString>) {
-                value = ini.readString(field.Section, key, value);
+                value = readText(ini, section, key, field.TextForm, value);
             } else if constexpr (std::is_same_v<Value, bool>) {
-                value = ini.readBool(field.Section, key, value);
+                value = ini.readBool(section, key, value);
             } else if constexpr (std::is_same_v<Value, double>) {
-                value = ini.readReal(field.Section, key, value);
+                value = ini.readReal(section, key, value);
             } else if constexpr (std::is_same_v<Value, std::uint8_t>) {
                 // A number the byte cannot hold is as unreadable as one that is no number.
-                const std::int32_t number = ini.readInteger(field.Section, key, value);
+                const std::int32_t number = ini.readInteger(section, key, value);
                 value = number >= 0 && number <= 255 ? static_cast<std::uint8_t>(number) : value;
             } else {
-                const std::int64_t stored = ini.readInteger(field.Section, key, value / field.Scale);
+                const std::int64_t stored = ini.readInteger(section, key, value / field.Scale);
                 value = clampToInt32(stored * field.Scale);
             }
         },
@@ -59,22 +108,24 @@ void readField(const TIniDocument& ini, const TIniField<Record>& field, const QS
 }
 
 template <typename Record>
-void writeField(TIniDocument& ini, const TIniField<Record>& field, const QString& key, const Record& record)
+void writeField(TIniDocument& ini, const TIniField<Record>& field, const TIniPlace& place, const Record& record)
 {
+    const QString& section = place.Section.isEmpty() ? field.Section : place.Section;
+    const QString key = field.Key + place.KeySuffix;
     std::visit(
         [&](auto member) {
             const auto& value = record.*member;
             using Value = std::remove_cvref_t<decltype(value)>;
             if constexpr (std::is_same_v<Value, QString>) {
-                ini.writeString(field.Section, key, value);
+                writeText(ini, section, key, field.TextForm, value);
             } else if constexpr (std::is_same_v<Value, bool>) {
-                ini.writeBool(field.Section, key, value);
+                ini.writeBool(section, key, value);
             } else if constexpr (std::is_same_v<Value, double>) {
-                ini.writeReal(field.Section, key, value);
+                ini.writeReal(section, key, value);
             } else if constexpr (std::is_same_v<Value, std::uint8_t>) {
-                ini.writeInteger(field.Section, key, value);
+                ini.writeInteger(section, key, value);
             } else {
-                ini.writeInteger(field.Section, key, value / field.Scale);
+                ini.writeInteger(section, key, value / field.Scale);
             }
         },
         field.Value);
@@ -82,26 +133,24 @@ void writeField(TIniDocument& ini, const TIniField<Record>& field, const QString
 
 } // namespace IniFieldDetail
 
-// Reads every field of the table, each key followed by keySuffix (the index of a list element).
-// A missing key, or an integer or Boolean that does not parse, leaves the record's value as it is:
-// fill the record with the defaults first. Reals that do not parse read as 0, by the file rules.
+// Reads every field of the table. A missing key, or an integer or Boolean that does not parse, leaves
+// the record's value as it is: fill the record with the defaults first. Reals that do not parse read
+// as 0, by the file rules.
 template <typename Record>
 void ReadIniFields(const TIniDocument& ini, std::span<const TIniField<Record>> fields, Record& record,
-                   const QString& keySuffix = {})
+                   const TIniPlace& place = {})
 {
     for (const TIniField<Record>& field : fields) {
-        IniFieldDetail::readField(ini, field, keySuffix.isEmpty() ? field.Key : field.Key + keySuffix,
-                                  record);
+        IniFieldDetail::readField(ini, field, place, record);
     }
 }
 
 // Writes every field of the table in table order; a key the file holds keeps its place.
 template <typename Record>
 void WriteIniFields(TIniDocument& ini, std::span<const TIniField<Record>> fields, const Record& record,
-                    const QString& keySuffix = {})
+                    const TIniPlace& place = {})
 {
     for (const TIniField<Record>& field : fields) {
-        IniFieldDetail::writeField(ini, field, keySuffix.isEmpty() ? field.Key : field.Key + keySuffix,
-                                   record);
+        IniFieldDetail::writeField(ini, field, place, record);
     }
 }
