@@ -218,20 +218,20 @@ std::string WindowRequestHandler::controlRequest(const std::string& verb, const 
 std::string WindowRequestHandler::faultRequest(const std::string& rest)
 {
     const std::vector<std::string> words = platform::splitProtocolLine(rest, 2);
-    const std::optional<std::int32_t> value = words.size() == 2 ? number32(words[1]) : std::nullopt;
     if (words.size() == 1 && words[0] == "crash") {
         fFaults.crash();
         return "ok";
     }
-    if (!value || *value < 0) {
+    const std::int32_t value = words.size() == 2 ? number32(words[1]).value_or(-1) : -1;
+    if (value < 0) {
         return kBadRequest;
     }
     if (words[0] == "hang") {
-        fFaults.hang(*value);
+        fFaults.hang(value);
     } else if (words[0] == "refuseclose") {
-        fServer.logic().setRefuseClose(*value != 0);
+        fServer.logic().setRefuseClose(value != 0);
     } else if (words[0] == "loaddelay") {
-        fServer.logic().setLoadDelay(*value);
+        fServer.logic().setLoadDelay(value);
     } else {
         return kBadRequest;
     }

@@ -72,7 +72,9 @@ std::optional<std::string> WindowConnection::readReply()
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(fTimeoutMs);
     std::size_t lineEnd;
-    while ((lineEnd = fBuffer.find('\n')) == std::string::npos) {
+    std::size_t scanned = 0;
+    while ((lineEnd = fBuffer.find('\n', scanned)) == std::string::npos) {
+        scanned = fBuffer.size();
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         pollfd polled{fFd, POLLIN, 0};
         if (left <= 0 || poll(&polled, 1, static_cast<int>(left)) == 0) {
@@ -96,7 +98,8 @@ std::optional<std::string> WindowConnection::readReply()
         return std::string();
     }
     if (reply.starts_with("ok ")) {
-        return reply.substr(3);
+        reply.erase(0, 3);
+        return reply;
     }
     fail(Failure::Refused);
     return std::nullopt;

@@ -48,7 +48,10 @@ const char* showModeWord(ShowMode mode)
 
 std::string escapeProtocolText(std::u16string_view text)
 {
-    const std::string utf8 = toUtf8(text);
+    std::string utf8 = toUtf8(text);
+    if (utf8.find_first_of("\\\n\r") == std::string::npos) {
+        return utf8;
+    }
     std::string result;
     result.reserve(utf8.size() + 16);
     for (const char c : utf8) {
@@ -71,6 +74,10 @@ std::string escapeProtocolText(std::u16string_view text)
 
 std::u16string unescapeProtocolText(std::string_view text)
 {
+    // Most texts, output memos included, carry no escapes: decode them in place.
+    if (text.find('\\') == std::string_view::npos) {
+        return fromUtf8(text);
+    }
     std::string utf8;
     utf8.reserve(text.size());
     for (std::size_t at = 0; at < text.size(); ++at) {
