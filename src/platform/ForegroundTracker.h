@@ -1,24 +1,31 @@
 #pragma once
 
-#include "platform/WindowTypes.h"
+#include "platform/WindowSystem.h"
 
 namespace platform {
 
 // Remembers which window was last made the foreground window. There is no shared foreground among the
-// simulated windows, so the backends keep it themselves: the window stays in front while it exists,
-// is visible and not minimised.
+// simulated windows, so their backends keep it themselves: a visible window can be brought forward, and
+// it stays in front while it exists, is visible and not minimised.
 class ForegroundTracker
 {
 public:
-    template <typename IsShowing>
-    WindowHandle current(IsShowing isShowing)
+    bool set(WindowSystem& windows, WindowHandle window)
     {
-        if (fWindow != 0 && !isShowing(fWindow)) {
+        if (!windows.isWindowVisible(window)) {
+            return false;
+        }
+        fWindow = window;
+        return true;
+    }
+
+    WindowHandle current(WindowSystem& windows)
+    {
+        if (fWindow != 0 && (!windows.isWindowVisible(fWindow) || windows.isMinimized(fWindow))) {
             fWindow = 0;
         }
         return fWindow;
     }
-    void set(WindowHandle window) { fWindow = window; }
 
 private:
     WindowHandle fWindow = 0;

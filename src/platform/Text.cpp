@@ -82,4 +82,15 @@ std::u16string fromUtf8(std::string_view text)
     return out;
 }
 
+std::u16string lowerAscii(std::u16string_view text)
+{
+    std::u16string result(text);
+    for (char16_t& c : result) {
+        if (c >= u'A' && c <= u'Z') {
+            c = static_cast<char16_t>(c - u'A' + u'a');
+        }
+    }
+    return result;
+}
+
 } // namespace platform

@@ -8,16 +8,6 @@ using platform::WindowHandle;
 
 namespace {
 
-std::u16string lowered(std::u16string text)
-{
-    for (char16_t& c : text) {
-        if (c >= u'A' && c <= u'Z') {
-            c = static_cast<char16_t>(c - u'A' + u'a');
-        }
-    }
-    return text;
-}
-
 std::string rectText(const platform::Rect& rect)
 {
     return std::to_string(rect.left) + "," + std::to_string(rect.top) + "," + std::to_string(rect.right) + "," +
@@ -47,9 +37,9 @@ WindowSpy::WindowSpy(platform::WindowSystem& windows) : fWindows(windows)
 std::vector<platform::ProcessEntry> WindowSpy::matchingProcesses(const std::u16string& executablePath)
 {
     std::vector<platform::ProcessEntry> matching;
-    const std::u16string wanted = lowered(executablePath);
+    const std::u16string wanted = platform::lowerAscii(executablePath);
     for (platform::ProcessEntry& process : fWindows.processSnapshot()) {
-        if (!process.executablePath.empty() && lowered(process.executablePath) == wanted) {
+        if (!process.executablePath.empty() && platform::lowerAscii(process.executablePath) == wanted) {
             matching.push_back(std::move(process));
         }
     }

@@ -221,16 +221,12 @@ bool DesktopWindowSystem::showWindow(WindowHandle window, ShowMode mode)
 
 bool DesktopWindowSystem::setForegroundWindow(WindowHandle window)
 {
-    if (!isWindowVisible(window)) {
-        return false;
-    }
-    fForeground.set(window);
-    return true;
+    return fForeground.set(*this, window);
 }
 
 WindowHandle DesktopWindowSystem::foregroundWindow()
 {
-    return fForeground.current([this](WindowHandle window) { return isWindowVisible(window) && !isMinimized(window); });
+    return fForeground.current(*this);
 }
 
 bool DesktopWindowSystem::openFile(const std::u16string& file, const std::u16string& parameters,

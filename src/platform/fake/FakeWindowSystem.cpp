@@ -12,19 +12,9 @@ namespace platform {
 
 namespace {
 
-std::u16string lowerAscii(std::u16string text)
-{
-    for (char16_t& c : text) {
-        if (c >= u'A' && c <= u'Z') {
-            c = static_cast<char16_t>(c - u'A' + u'a');
-        }
-    }
-    return text;
-}
-
 bool isServerProgram(const std::u16string& file)
 {
-    return lowerAscii(file).ends_with(u"condordedicated.exe");
+    return platform::lowerAscii(file).ends_with(u"condordedicated.exe");
 }
 
 } // namespace
@@ -285,16 +275,12 @@ bool FakeWindowSystem::showWindow(WindowHandle window, ShowMode mode)
 
 bool FakeWindowSystem::setForegroundWindow(WindowHandle window)
 {
-    if (!isWindowVisible(window)) {
-        return false;
-    }
-    fForeground.set(window);
-    return true;
+    return fForeground.set(*this, window);
 }
 
 WindowHandle FakeWindowSystem::foregroundWindow()
 {
-    return fForeground.current([this](WindowHandle window) { return isWindowVisible(window) && !isMinimized(window); });
+    return fForeground.current(*this);
 }
 
 bool FakeWindowSystem::openFile(const std::u16string& file, const std::u16string& parameters,
