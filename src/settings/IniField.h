@@ -154,3 +154,16 @@ void WriteIniFields(TIniDocument& ini, std::span<const TIniField<Record>> fields
         IniFieldDetail::writeField(ini, field, place, record);
     }
 }
+
+// Sets every field of the table to zero: empty texts, 0, false.
+template <typename Record> void ZeroIniFields(std::span<const TIniField<Record>> fields, Record& record)
+{
+    for (const TIniField<Record>& field : fields) {
+        std::visit(
+            [&](auto member) {
+                auto& value = record.*member;
+                value = std::remove_reference_t<decltype(value)>{};
+            },
+            field.Value);
+    }
+}
