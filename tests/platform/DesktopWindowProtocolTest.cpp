@@ -53,16 +53,19 @@ TEST(DesktopWindowSystemTest, MalformedRequestsGetAnErrorAndTheConnectionStaysUs
     harness->endProcessesBelow(folder.path());
 }
 
-TEST(DesktopWindowSystemTest, StaleSocketOfAnEndedProgramReadsAsNoWindows)
+TEST(DesktopWindowSystemTest, SocketLeftByACrashedServerReadsAsNoWindowsAndIsRemoved)
 {
-    // A socket file nobody listens on, under the id of a process that cannot exist.
-    const platform::ProcessId ghost = 4'100'000;
-    std::filesystem::create_directories(platform::windowSocketFolder());
-    std::ofstream(platform::windowSocketPath(ghost)) << "";
+    TemporaryFolder folder;
     const std::unique_ptr<SimulatorHarness> harness = createDesktopHarness();
-    EXPECT_TRUE(harness->windows().threadWindows(ghost).empty());
-    EXPECT_EQ(harness->windows().windowText(platform::makeWindowHandle(ghost, 1)), u"");
-    std::filesystem::remove(platform::windowSocketPath(ghost));
+    const std::u16string executable = harness->installServer(folder.path() / "Server", simulator::ServerFolderOptions());
+    const platform::ProcessId process = harness->startServer(executable);
+    ASSERT_NE(process, 0u);
+    const platform::WindowHandle main = harness->findServerWindow(process).main;
+    harness->crash(process);
+    ASSERT_TRUE(harness->waitUntil([&] { return harness->processesOf(executable).empty(); }));
+    EXPECT_TRUE(std::filesystem::exists(platform::windowSocketPath(process)));
+    EXPECT_EQ(harness->windows().windowText(main), u"");
+    EXPECT_FALSE(std::filesystem::exists(platform::windowSocketPath(process)));
 }
 
 TEST(WindowSpyTest, ListsWindowsAndControlsRelativeToTheWindow)

@@ -89,4 +89,17 @@ std::optional<ProcessId> processOfThread(ThreadId thread)
     return std::nullopt;
 }
 
+bool isProcessAlive(ProcessId process)
+{
+    std::ifstream stat("/proc/" + std::to_string(process) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) {
+        return false;
+    }
+    // The state follows the command name, which stands in parentheses and may hold blanks itself.
+    const std::size_t nameEnd = line.rfind(')');
+    return nameEnd != std::string::npos && nameEnd + 2 < line.size() && line[nameEnd + 2] != 'Z' &&
+           line[nameEnd + 2] != 'X';
+}
+
 } // namespace platform

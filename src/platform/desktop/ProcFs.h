@@ -14,4 +14,7 @@ std::vector<ProcessEntry> readProcFsSnapshot();
 // The process a thread belongs to; nothing when the thread does not exist.
 std::optional<ProcessId> processOfThread(ThreadId thread);
 
+// False for a process that has ended, also while it waits as a zombie for its parent.
+bool isProcessAlive(ProcessId process);
+
 } // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/desktop/WindowConnection.h"
 
+#include "platform/desktop/ProcFs.h"
 #include "platform/desktop/WindowProtocol.h"
 
 #include <cerrno>
@@ -24,6 +25,10 @@ WindowConnection::WindowConnection(ProcessId process, int timeoutMs) : fTimeoutM
     std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
     fFd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fFd >= 0 && connect(fFd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        // A program that crashed leaves its socket behind; once its process is gone the file goes too.
+        if (errno == ECONNREFUSED && !isProcessAlive(process)) {
+            unlink(path.c_str());
+        }
         fail(Failure::Unreachable);
     }
 }
