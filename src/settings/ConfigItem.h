@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+class TIniDocument;
+
+// One key of a settings document with its value, its default and whether the key is present: a
+// present key is "in use" and its value overrides whatever would apply otherwise. Items read and
+// write a document in memory; the owner loads and writes the file.
+class TConfigItem
+{
+public:
+    TConfigItem(QString section, QString ident, bool useIt)
+        : fSection(std::move(section)), fIdent(std::move(ident)), UseIt(useIt)
+    {
+    }
+
+    const QString& Section() const { return fSection; }
+    const QString& Ident() const { return fIdent; }
+
+private:
+    QString fSection;
+    QString fIdent;
+
+public:
+    bool UseIt;
+
+protected:
+    // The stored text when the key is present. Sets UseIt either way.
+    std::optional<QString> loadPresence(const TIniDocument& ini);
+    // True when the key is to be written; otherwise it has been removed.
+    bool savePresence(TIniDocument& ini, bool ignoreUseIt) const;
+};
+
+class TConfigStringItem : public TConfigItem
+{
+public:
+    // deCrypth: stored scrambled; oneLine: line breaks stored as "<br>".
+    TConfigStringItem(QString section, QString ident, bool deCrypth, bool oneLine, QString value,
+                      QString defaultValue, bool useIt);
+
+    void Load(const TIniDocument& ini);
+    void Save(TIniDocument& ini, bool ignoreUseIt) const;
+
+    QString Value;
+    QString DefaultValue;
+
+private:
+    bool fScrambled;
+    bool fOneLine;
+};
+
+// Booleans, integers and reals by the file rules: an unreadable Boolean or integer gives the
+// default, an unreadable real 0.
+template <typename T> class TConfigValueItem : public TConfigItem
+{
+public:
+    TConfigValueItem(QString section, QString ident, T value, T defaultValue, bool useIt)
+        : TConfigItem(std::move(section), std::move(ident), useIt), Value(value), DefaultValue(defaultValue)
+    {
+    }
+
+    void Load(const TIniDocument& ini);
+    void Save(TIniDocument& ini, bool ignoreUseIt) const;
+
+    T Value;
+    T DefaultValue;
+};
+
+using TConfigBoolItem = TConfigValueItem<bool>;
+using TConfigIntItem = TConfigValueItem<std::int32_t>;
+using TConfigDoubleItem = TConfigValueItem<double>;
+
+extern template class TConfigValueItem<bool>;
+extern template class TConfigValueItem<std::int32_t>;
+extern template class TConfigValueItem<double>;

@@ -1,0 +1,209 @@
+#include "flightplans/FPLExtraConfigFile.h"
+#include "settings/HostIniFile.h"
+#include "settings/PendrelConfigFile.h"
+
+#include "core/IniDocument.h"
+
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+
+class FPLExtraConfigFileTest : public ::testing::Test
+{
+protected:
+    FPLExtraConfigFileTest() : fDefaults(fFolder.path(), false)
+    {
+        QFile::copy(testDataPath(u"flightplans/race_task.fpl"_s), flightPlan());
+    }
+    QString flightPlan() const { return fFolder.filePath(u"race.fpl"_s); }
+    QString settingsFile() const { return fFolder.filePath(u"race.pnd"_s); }
+
+    std::unique_ptr<TFPLExtraConfigFile> create(bool checkForOld = false,
+                                                const TFPLExtraConfigFile::OldSettingsConverter& convert = {}) const
+    {
+        return std::make_unique<TFPLExtraConfigFile>(flightPlan(), DefaultHostIniFile(), fDefaults.DefaultConfig(),
+                                                     fDefaults.DefaultConfig(), fDefaults.DefaultServerConfig(),
+                                                     checkForOld, convert);
+    }
+    std::unique_ptr<TFPLExtraConfigFile> loaded() const
+    {
+        auto file = create();
+        file->Load();
+        return file;
+    }
+
+    QTemporaryDir fFolder;
+    TPendrelConfigFile fDefaults;
+};
+
+TEST_F(FPLExtraConfigFileTest, WithoutSettingsFileEveryItemShowsItsDefault)
+{
+    auto file = create();
+    EXPECT_FALSE(file->ExtraConfigFound());
+    EXPECT_TRUE(file->ResetStopJoinWithFirstUser.UseIt) << "four items are created in use";
+    EXPECT_TRUE(file->UseVoteKick.UseIt && file->UseVoteKick.Value);
+    EXPECT_TRUE(file->FlightDescription.UseIt && file->FlightDescription.Value.isEmpty());
+    EXPECT_TRUE(file->PeriodicalTextStopWhenRace.UseIt && !file->PeriodicalTextStopWhenRace.Value);
+
+    file->Load();
+    EXPECT_FALSE(file->ExtraConfigFound());
+    EXPECT_FALSE(file->ResetStopJoinWithFirstUser.UseIt);
+    EXPECT_FALSE(file->ServerName.UseIt);
+    EXPECT_EQ(file->ServerName.Value, u"Default Server Name"_s);
+    EXPECT_EQ(file->MaxPing.Value, 600);
+    EXPECT_EQ(file->JoinTimeLimit.Value, u"10"_s);
+    EXPECT_EQ(file->RaceStart.Value, 5) << "the flight plan's race-start delay, in minutes";
+    EXPECT_EQ(file->TimeWindow.Value, 15);
+    EXPECT_EQ(file->FlightDescription.Value, u"Three legs over the hills"_s);
+    EXPECT_EQ(file->RunOtherServerWithUser.Value, 15);
+    EXPECT_EQ(file->LogFileName.Value, fDefaults.DefaultConfig().Logfile.Filename);
+    ASSERT_EQ(file->Events.size(), 31u);
+    EXPECT_EQ(file->Events[5].Value, u"%TASKINFO%"_s);
+    EXPECT_TRUE(file->PeriodicalTextStopWhenRace.Value);
+}
+
+TEST_F(FPLExtraConfigFileTest, ASingleKeyPutsOnlyItsItemInUseAndIsWrittenBackAlone)
+{
+    writeBytes(settingsFile(), "\xEF\xBB\xBF[FlightSettings]\r\nRaceStart=0.5\r\n");
+    auto file = loaded();
+    EXPECT_TRUE(file->ExtraConfigFound());
+    EXPECT_TRUE(file->RaceStart.UseIt);
+    EXPECT_EQ(file->RaceStart.Value, 30);
+    EXPECT_FALSE(file->TimeWindow.UseIt);
+    const QByteArray expected = "\xEF\xBB\xBF[FlightSettings]\r\nRaceStart=0.5\r\n";
+    for (int save = 0; save < 2; ++save) {
+        ASSERT_TRUE(file->Save());
+        EXPECT_EQ(readBytes(settingsFile()), expected);
+        EXPECT_EQ(file->RaceStart.Value, 30) << "saving leaves the minutes in memory";
+    }
+}
+
+TEST_F(FPLExtraConfigFileTest, JoinTimeLimitIsMinutesOrInfinite)
+{
+    struct Case
+    {
+        QString text;
+        std::optional<std::int32_t> minutes;
+    };
+    auto file = create();
+    for (const Case& c : {Case{u"inf"_s, 999999}, Case{u"INF"_s, 999999}, Case{u"15"_s, 15},
+                          Case{u"soon"_s, std::nullopt}}) {
+        file->JoinTimeLimit.Value = c.text;
+        EXPECT_EQ(file->JoinTimeLimitMinutes(), c.minutes) << c.text.toStdString();
+    }
+}
+
+TEST_F(FPLExtraConfigFileTest, EveryKeySetYieldsEveryValue)
+{
+    auto file = create();
+    int n = 0;
+    for (TConfigStringItem* item :
+         {&file->ServerName, &file->Password, &file->AdminPassword, &file->JoinTimeLimit, &file->FlightDescription,
+          &file->CheckServerlistFor, &file->LogFileName, &file->DSResultFileName, &file->LogMailRecipient,
+          &file->LogMailSubject, &file->LogFTPServer, &file->LogFTPDirectory, &file->LogFTPUsername,
+          &file->LogFTPPassword, &file->CompetitionName, &file->CompetitionPassword, &file->PeriodicalText}) {
+        item->UseIt = true;
+        item->Value = u"value "_s + QString::number(++n) + u" ä"_s;
+    }
+    for (TConfigStringItem& event : file->Events) {
+        event.UseIt = true;
+        event.Value = u"event\r\n"_s + QString::number(++n);
+    }
+    for (TConfigIntItem* item : {&file->MaxPing, &file->MinPlayers, &file->MaxPlayers, &file->LogfileSendOption,
+                                 &file->LogMailAttachment, &file->UseOtherServers, &file->RunOtherServerWithUser,
+                                 &file->PeriodicalTextEvery}) {
+        item->UseIt = true;
+        item->Value = ++n;
+    }
+    for (TConfigBoolItem* item : {&file->AdvertiseOnWeb, &file->AllowSaveFlightplan, &file->AutomaticStart,
+                                  &file->ResetStopJoinWithFirstUser, &file->UseVoteKick, &file->UseLogfile,
+                                  &file->SaveEventsOnly, &file->SaveAsCSV, &file->DontSaveEmptyLogs,
+                                  &file->CheckServerlist, &file->LogFTPPassive, &file->RunTaskOnlyOnce,
+                                  &file->UsePeriodicalText, &file->PeriodicalTextStopWhenRace}) {
+        item->UseIt = true;
+        item->Value = !item->DefaultValue;
+    }
+    file->RaceStart = {file->RaceStart.Section(), file->RaceStart.Ident(), 45, 0, true};
+    file->TimeWindow = {file->TimeWindow.Section(), file->TimeWindow.Ident(), 90, 0, true};
+    ASSERT_TRUE(file->Save());
+
+    const QByteArray bytes = readBytes(settingsFile());
+    EXPECT_FALSE(bytes.contains("value 2")) << "passwords are stored scrambled";
+    EXPECT_TRUE(bytes.contains("RaceStart=0.75\r\nTimeWindow=1.5\r\n"));
+
+    auto reread = loaded();
+    EXPECT_EQ(reread->ServerName.Value, u"value 1 ä"_s);
+    EXPECT_EQ(reread->Password.Value, u"value 2 ä"_s);
+    EXPECT_EQ(reread->LogFTPPassword.Value, u"value 14 ä"_s);
+    EXPECT_EQ(reread->CompetitionPassword.Value, u"value 16 ä"_s);
+    EXPECT_EQ(reread->Events[30].Value, file->Events[30].Value);
+    EXPECT_EQ(reread->RaceStart.Value, 45);
+    EXPECT_EQ(reread->TimeWindow.Value, 90);
+    EXPECT_EQ(reread->PeriodicalTextEvery.Value, file->PeriodicalTextEvery.Value);
+    EXPECT_EQ(reread->UseVoteKick.Value, !reread->UseVoteKick.DefaultValue);
+    // Saving what was read gives the same file.
+    ASSERT_TRUE(reread->Save());
+    EXPECT_EQ(readBytes(settingsFile()), bytes);
+}
+
+TEST_F(FPLExtraConfigFileTest, AnItemSwitchedOffLosesItsKey)
+{
+    writeBytes(settingsFile(), "\xEF\xBB\xBF[DedicatedServer]\r\nMaxPlayers=12\r\nMinPlayers=2\r\n");
+    auto file = loaded();
+    file->MaxPlayers.UseIt = false;
+    ASSERT_TRUE(file->Save());
+    EXPECT_EQ(readBytes(settingsFile()), QByteArray("\xEF\xBB\xBF[DedicatedServer]\r\nMinPlayers=2\r\n"));
+}
+
+TEST_F(FPLExtraConfigFileTest, AnEightBitFileIsReadRightAndReplacedByUtf8)
+{
+    writeBytes(settingsFile(), "[DedicatedServer]\r\nServerName=M\xFCnchen\r\n[Old]\r\nKey=x\r\n");
+    auto file = loaded();
+    EXPECT_EQ(file->ServerName.Value, u"München"_s);
+    ASSERT_TRUE(file->Save());
+    EXPECT_EQ(readBytes(settingsFile()), QByteArray("\xEF\xBB\xBF[DedicatedServer]\r\nServerName=M\xC3\xBCnchen\r\n"));
+}
+
+TEST_F(FPLExtraConfigFileTest, ImportExportAndDelete)
+{
+    const QString other = fFolder.filePath(u"exported.pnd"_s);
+    auto file = create();
+    file->Load(fFolder.filePath(u"missing.pnd"_s));
+    file->MaxPlayers.UseIt = true;
+    file->MaxPlayers.Value = 8;
+    ASSERT_TRUE(file->Save(other));
+    EXPECT_FALSE(QFile::exists(settingsFile()));
+
+    auto imported = create();
+    imported->Load(other);
+    EXPECT_TRUE(imported->ExtraConfigFound());
+    EXPECT_EQ(imported->MaxPlayers.Value, 8);
+    ASSERT_TRUE(imported->Save());
+    EXPECT_TRUE(QFile::exists(settingsFile()));
+    imported->Delete();
+    EXPECT_FALSE(QFile::exists(settingsFile()));
+}
+
+TEST_F(FPLExtraConfigFileTest, OlderSettingsAreConvertedWhenAsked)
+{
+    int calls = 0;
+    const auto convert = [&](const QString& plan, const THostIniFile&, const TConfiguration&, const TConfiguration&) {
+        ++calls;
+        EXPECT_EQ(plan, flightPlan());
+        writeBytes(settingsFile(), "\xEF\xBB\xBF[DedicatedServer]\r\nMaxPlayers=3\r\n");
+    };
+    EXPECT_FALSE(create(false, convert)->ExtraConfigFound());
+    EXPECT_EQ(calls, 0);
+    EXPECT_TRUE(create(true, convert)->ExtraConfigFound());
+    EXPECT_EQ(calls, 1);
+    create(true, convert);
+    EXPECT_EQ(calls, 1) << "an existing settings file is not converted again";
+}
