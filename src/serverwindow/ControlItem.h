@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/WindowTypes.h"
+
+#include <QString>
+
+#include <cstdint>
+
+// One control of a top-level window, as read at the last inventory refresh.
+class TControlItem
+{
+public:
+    TControlItem(platform::WindowHandle newHandle, std::int32_t newID, QString newText, QString newItemClass,
+                 platform::Rect newRect)
+        : fHandle(newHandle), fID(newID), fText(std::move(newText)), fItemClass(std::move(newItemClass)),
+          fRect(newRect)
+    {
+    }
+
+    platform::WindowHandle Handle() const { return fHandle; }
+    std::int32_t ID() const { return fID; }
+    // The whole window text; for a memo all its lines.
+    const QString& Text() const { return fText; }
+    const QString& ItemClass() const { return fItemClass; }
+    // The control's screen rectangle minus its window's, edge by edge: left and top are offsets from the
+    // window's top-left corner (frame and title bar included), right and bottom from its right and
+    // bottom edges. Where the window sits on the screen thus does not matter.
+    const platform::Rect& Rect() const { return fRect; }
+
+private:
+    platform::WindowHandle fHandle;
+    std::int32_t fID;
+    QString fText;
+    QString fItemClass;
+    platform::Rect fRect;
+};

@@ -1,0 +1,132 @@
+#include "serverwindow/Processes.h"
+
+#include "serverwindow/ItemAt.h"
+
+#include "core/TraceLog.h"
+#include "core/TraceScope.h"
+
+#include <exception>
+
+using namespace Qt::Literals::StringLiterals;
+using platform::Rect;
+using platform::WindowHandle;
+
+TProcesses::TProcesses(platform::WindowSystem& windows) : fWindows(windows)
+{
+}
+
+void TProcesses::Refresh()
+{
+    TTraceScope trace("TProcesses.Refresh");
+    fProcesses.clear();
+    for (const platform::ProcessEntry& process : fWindows.processSnapshot()) {
+        if (process.processId == 0) {
+            continue;
+        }
+        QString filename = MatchName(process);
+        if (!filename.isEmpty() && fSearchFilenames.Find(filename)) {
+            AddProcess(process, std::move(filename));
+        }
+    }
+}
+
+void TProcesses::Clear()
+{
+    fProcesses.clear();
+}
+
+void TProcesses::AddSearchFilename(const QString& filename)
+{
+    fSearchFilenames.Add(filename);
+}
+
+void TProcesses::RemoveSearchFilename(const QString& filename)
+{
+    fSearchFilenames.Remove(filename);
+}
+
+void TProcesses::ResetFilenamesInUse()
+{
+    fSearchFilenames.ResetUse();
+}
+
+const TProcessItem* TProcesses::GetItem(int index) const
+{
+    return itemAt(fProcesses, index);
+}
+
+// A process whose path the system keeps from us falls back to its bare file name, which never equals a
+// full path: such a process is in effect only found by a search name without folder.
+QString TProcesses::MatchName(const platform::ProcessEntry& process)
+{
+    const std::u16string& name = process.executablePath.empty() ? process.exeFile : process.executablePath;
+    return QString::fromStdU16String(name).toLower();
+}
+
+void TProcesses::AddProcess(const platform::ProcessEntry& process, QString filename)
+{
+    TProcessItem item(std::move(filename), process.processId);
+    if (TTraceLog* trace = TTraceLog::Installed(); trace != nullptr && trace->detailActive()) {
+        trace->TraceText(u"Process "_s + item.Filename() + u" ProcID="_s + QString::number(item.ProcID()));
+    }
+    for (const platform::ThreadId thread : process.threadIds) {
+        for (const WindowHandle window : fWindows.threadWindows(thread)) {
+            AddWindow(item, window);
+        }
+    }
+    fProcesses.push_back(std::move(item));
+}
+
+// One window that cannot be read must not cost the supervisor the other windows and servers: the
+// failure goes to the trace and the window is left out.
+void TProcesses::AddWindow(TProcessItem& process, WindowHandle window)
+{
+    try {
+        process.AddWindows(ReadWindow(window));
+    } catch (const std::exception& error) {
+        TraceFailure(process, window, QString::fromLocal8Bit(error.what()));
+    } catch (...) {
+        TraceFailure(process, window, u"unknown exception"_s);
+    }
+}
+
+TWindowItem TProcesses::ReadWindow(WindowHandle window)
+{
+    TWindowItem item(window, TextOf(window), ClassOf(window), RectOf(window));
+    for (const WindowHandle control : fWindows.childWindows(window)) {
+        item.AddControl(ReadControl(control, item.Rect()));
+    }
+    return item;
+}
+
+TControlItem TProcesses::ReadControl(WindowHandle control, const Rect& windowRect)
+{
+    const Rect rect = RectOf(control);
+    const Rect relative{rect.left - windowRect.left, rect.top - windowRect.top, rect.right - windowRect.right,
+                        rect.bottom - windowRect.bottom};
+    return TControlItem(control, fWindows.controlId(control), TextOf(control), ClassOf(control), relative);
+}
+
+// Handle 0 is answered here: it names no window, so the system is not asked.
+QString TProcesses::TextOf(WindowHandle window)
+{
+    return window != 0 ? QString::fromStdU16String(fWindows.windowText(window)) : QString();
+}
+
+QString TProcesses::ClassOf(WindowHandle window)
+{
+    return window != 0 ? QString::fromStdU16String(fWindows.className(window)) : QString();
+}
+
+Rect TProcesses::RectOf(WindowHandle window)
+{
+    return window != 0 ? fWindows.windowRect(window) : Rect();
+}
+
+void TProcesses::TraceFailure(const TProcessItem& process, WindowHandle window, const QString& message)
+{
+    if (TTraceLog* trace = TTraceLog::Installed()) {
+        trace->TraceText(u"Exception while reading window "_s + QString::number(window) + u" of process "_s +
+                         QString::number(process.ProcID()) + u" ("_s + process.Filename() + u"): "_s + message);
+    }
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "serverwindow/ProcessFilenames.h"
+#include "serverwindow/ProcessItem.h"
+
+#include "platform/WindowSystem.h"
+
+#include <QString>
+
+#include <span>
+#include <vector>
+
+// What the supervisor knows of the running server programs: at every refresh the processes whose
+// executable is one of the search names, each with every top-level window of its threads and every
+// descendant control of those windows. The inventory only reads; it sends the windows nothing else.
+//
+// Every refresh and every Clear frees the whole previous tree: items handed out before are invalid
+// afterwards, so holders drop them before asking for a refresh.
+class TProcesses
+{
+public:
+    explicit TProcesses(platform::WindowSystem& windows);
+    TProcesses(const TProcesses&) = delete;
+    TProcesses& operator=(const TProcesses&) = delete;
+
+    // Rebuilds the inventory from a fresh process snapshot. Not re-entrant.
+    void Refresh();
+    // Frees the inventory; the search names stay.
+    void Clear();
+
+    void AddSearchFilename(const QString& filename);
+    void RemoveSearchFilename(const QString& filename);
+    void ResetFilenamesInUse();
+    const TProcessFilenames& SearchFilenames() const { return fSearchFilenames; }
+
+    int Count() const { return static_cast<int>(fProcesses.size()); }
+    // Nothing when the index is outside the list.
+    const TProcessItem* GetItem(int index) const;
+    std::span<const TProcessItem> Items() const { return fProcesses; }
+
+private:
+    // The lower-cased name a process is searched under; empty when it has none.
+    static QString MatchName(const platform::ProcessEntry& process);
+    void AddProcess(const platform::ProcessEntry& process, QString filename);
+    void AddWindow(TProcessItem& process, platform::WindowHandle window);
+    TWindowItem ReadWindow(platform::WindowHandle window);
+    TControlItem ReadControl(platform::WindowHandle control, const platform::Rect& windowRect);
+    QString TextOf(platform::WindowHandle window);
+    QString ClassOf(platform::WindowHandle window);
+    platform::Rect RectOf(platform::WindowHandle window);
+    static void TraceFailure(const TProcessItem& process, platform::WindowHandle window, const QString& message);
+
+    platform::WindowSystem& fWindows;
+    TProcessFilenames fSearchFilenames;
+    std::vector<TProcessItem> fProcesses;
+};
