@@ -1,0 +1,102 @@
+#pragma once
+
+#include "supervision/EventKinds.h"
+#include "supervision/ServerTextLines.h"
+
+#include "platform/WindowTypes.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <cstddef>
+
+class TServerOutputHandler;
+class TUserList;
+struct TConfiguration;
+struct TPilotPattern;
+
+namespace platform {
+class WindowSystem;
+}
+
+// What one reading of the output found out about the server itself.
+struct TInterpretation
+{
+    bool flightIsStarted = false;
+    bool serverRestarted = false;
+    bool serverStopped = false;
+};
+
+// Reads a server's output box and status box once per supervision cycle, finds the output lines that
+// are new since the last cycle and turns them into pilot-list changes, events, chat checks and mirrored
+// lines. Owned by the supervision unit, which hands it the unit's pilot list, settings copy and handler.
+class TServerOutputInterpreter
+{
+public:
+    // The output box is read as WM_GETTEXT with this limit gives it: the terminating null included.
+    static constexpr std::size_t kOutputReadLimit = 65535;
+
+    TServerOutputInterpreter(platform::WindowSystem& windows, TUserList& users, TServerOutputHandler& handler,
+                             TConfiguration& configuration, int serverIndex);
+
+    void ReadServerWindow(platform::WindowHandle serverBox, platform::WindowHandle serverOutput);
+    void ReadListBox(platform::WindowHandle listBox, QStringList& list);
+    int GetLastCount() const;
+    static bool IsDSEvent(QStringView line);
+    TInterpretation InterpretServerText(int status);
+    bool GetUserFromString(QString& nameList, QStringView line, QStringView pattern, QString& pilotName) const;
+    bool IgnoreThisUser(QStringView name) const;
+    void CheckForTalking(QStringView line);
+
+    const TServerTextLines& ServerText() const { return fServerText; }
+    void SetServerText(TServerTextLines text) { fServerText = std::move(text); }
+    const TServerTextLines& LastServerText() const { return fLastServerText; }
+    // The unit empties the snapshot when a task stops; measurements put a known one in place.
+    void SetLastServerText(TServerTextLines text) { fLastServerText = std::move(text); }
+    const QStringList& ServerStatusList() const { return fServerStatusList; }
+    bool ServerStarted() const { return fServerStarted; }
+    void SetServerStarted(bool started) { fServerStarted = started; }
+    bool FirstRun() const { return fFirstRun; }
+    void SetFirstRun(bool firstRun) { fFirstRun = firstRun; }
+    void SetServerIndex(int serverIndex) { fServerIndex = serverIndex; }
+
+private:
+    QString ReadOutputText(platform::WindowHandle serverOutput);
+    qsizetype LastServerStartLine() const;
+    // True when the line ends the reading (a restart or stop line).
+    bool InterpretEventLine(QStringView line, int status, TInterpretation& result);
+    void ApplyJoinTimeLimit(QStringView line);
+    void InterpretPilotLine(QStringView line, bool flightIsStarted);
+    void ApplyPilotPattern(const TPilotPattern& pattern, QStringView line, bool flightIsStarted);
+    void PilotConnected(QStringView line, bool flightIsStarted);
+    void PilotDisconnected(QStringView line, bool flightIsStarted);
+    void PilotLanded(QStringView line, bool flightIsStarted);
+    void ApplyPilotChange(const TPilotPattern& pattern, const QString& pilotName, bool flightIsStarted);
+    bool FindPilot(QStringView line, QStringView pattern, QString& pilotName) const;
+    void InterpretChatLine(QStringView line, bool flightIsStarted);
+    void RaiseAggregatedEvents();
+    void MirrorLines(qsizetype first, qsizetype last);
+    bool StartsWithCrawler(QStringView line) const;
+    const QString& CrawlerKey() const;
+
+    platform::WindowSystem& fWindows;
+    TUserList& fUsers;
+    TServerOutputHandler& fHandler;
+    TConfiguration& fConfiguration;
+    int fServerIndex;
+
+    TServerTextLines fServerText;
+    TServerTextLines fLastServerText;
+    QStringList fServerStatusList;
+    bool fServerStarted = false;
+    bool fFirstRun = true;
+
+    // The names collected per automatic-text event during one reading.
+    std::array<QString, AutomaticTextEvent::Count> fNameLists;
+    // Collects the names of the pilot lines that raise no automatic text.
+    QString fUnlistedNames;
+    // The crawler's name as last seen in the settings, and upper-cased once for the many comparisons.
+    mutable QString fCrawlerName;
+    mutable QString fCrawlerKey;
+};
