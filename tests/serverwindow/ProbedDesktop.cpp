@@ -1,0 +1,95 @@
+#include "ProbedDesktop.h"
+
+#include "platform/WindowHandles.h"
+
+#include <stdexcept>
+
+namespace testing_support {
+
+using platform::WindowHandle;
+
+ProbedDesktop::ProbedDesktop() = default;
+
+simulator::WindowModel& ProbedDesktop::startProgram(const std::u16string& executablePath)
+{
+    // The fake runs each process on one thread whose id is the process id.
+    const platform::ProcessId process = fFake.addProcess(executablePath);
+    return *(fPrograms[process] = std::make_unique<simulator::WindowModel>(process, process));
+}
+
+int ProbedDesktop::textFetches(WindowHandle window) const
+{
+    const auto found = fTextFetches.find(window);
+    return found != fTextFetches.end() ? found->second : 0;
+}
+
+std::vector<platform::ProcessEntry> ProbedDesktop::processSnapshot()
+{
+    std::vector<platform::ProcessEntry> processes = fFake.processSnapshot();
+    for (platform::ProcessEntry& process : processes) {
+        if (fHiddenPaths.contains(process.processId)) {
+            process.executablePath.clear();
+        }
+    }
+    return processes;
+}
+
+simulator::WindowModel* ProbedDesktop::modelOf(WindowHandle window)
+{
+    const auto found = fPrograms.find(platform::processOfWindow(window));
+    return found != fPrograms.end() && fFake.isRunning(found->first) ? found->second.get() : nullptr;
+}
+
+std::vector<WindowHandle> ProbedDesktop::threadWindows(platform::ThreadId thread)
+{
+    const auto found = fPrograms.find(thread);
+    return found != fPrograms.end() ? found->second->topLevelWindows(thread) : fFake.threadWindows(thread);
+}
+
+std::vector<WindowHandle> ProbedDesktop::childWindows(WindowHandle window)
+{
+    simulator::WindowModel* model = modelOf(window);
+    return model != nullptr ? model->descendants(window) : fFake.childWindows(window);
+}
+
+bool ProbedDesktop::isWindow(WindowHandle window)
+{
+    simulator::WindowModel* model = modelOf(window);
+    return model != nullptr ? model->exists(window) : fFake.isWindow(window);
+}
+
+std::size_t ProbedDesktop::windowTextLength(WindowHandle window)
+{
+    simulator::WindowModel* model = modelOf(window);
+    return model != nullptr ? model->text(window).size() : fFake.windowTextLength(window);
+}
+
+std::u16string ProbedDesktop::windowText(WindowHandle window, std::size_t bufferSize)
+{
+    ++fTextFetches[window];
+    simulator::WindowModel* model = modelOf(window);
+    return model != nullptr ? model->text(window, bufferSize) : fFake.windowText(window, bufferSize);
+}
+
+std::u16string ProbedDesktop::className(WindowHandle window)
+{
+    if (fFailing.contains(window)) {
+        throw std::runtime_error("window " + std::to_string(window) + " cannot be read");
+    }
+    simulator::WindowModel* model = modelOf(window);
+    return model != nullptr ? model->className(window) : fFake.className(window);
+}
+
+platform::Rect ProbedDesktop::windowRect(WindowHandle window)
+{
+    simulator::WindowModel* model = modelOf(window);
+    return model != nullptr ? model->rect(window) : fFake.windowRect(window);
+}
+
+std::int32_t ProbedDesktop::controlId(WindowHandle window)
+{
+    simulator::WindowModel* model = modelOf(window);
+    return model != nullptr ? model->controlId(window) : fFake.controlId(window);
+}
+
+} // namespace testing_support
