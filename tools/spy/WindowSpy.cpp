@@ -6,15 +6,11 @@ namespace tools {
 
 using platform::WindowHandle;
 
-namespace {
-
-std::string rectText(const platform::Rect& rect)
+std::string spyRect(const platform::Rect& rect)
 {
     return std::to_string(rect.left) + "," + std::to_string(rect.top) + "," + std::to_string(rect.right) + "," +
            std::to_string(rect.bottom);
 }
-
-} // namespace
 
 std::string spyText(const std::u16string& text, std::size_t maxLength)
 {
@@ -64,7 +60,7 @@ int WindowSpy::list(const std::u16string& executablePath, std::ostream& out)
 void WindowSpy::listWindow(WindowHandle window, std::ostream& out)
 {
     const platform::Rect rect = fWindows.windowRect(window);
-    out << "  window " << window << " class " << spyText(fWindows.className(window)) << " rect " << rectText(rect)
+    out << "  window " << window << " class " << spyText(fWindows.className(window)) << " rect " << spyRect(rect)
         << " title " << spyText(fWindows.windowText(window)) << '\n';
     for (const WindowHandle control : fWindows.childWindows(window)) {
         listControl(control, rect, out);
@@ -77,7 +73,7 @@ void WindowSpy::listControl(WindowHandle control, const platform::Rect& windowRe
     const platform::Rect relative{rect.left - windowRect.left, rect.top - windowRect.top, rect.right - windowRect.right,
                                   rect.bottom - windowRect.bottom};
     out << "    control " << control << " id " << fWindows.controlId(control) << " class "
-        << spyText(fWindows.className(control)) << " rect " << rectText(relative) << " text "
+        << spyText(fWindows.className(control)) << " rect " << spyRect(relative) << " text "
         << spyText(fWindows.windowText(control)) << '\n';
     const int items = fWindows.listBoxCount(control);
     for (int index = 0; index < items; ++index) {

@@ -39,5 +39,7 @@ private:
 
 // A text on one line: line ends and backslashes escaped, cut after maxLength characters.
 std::string spyText(const std::u16string& text, std::size_t maxLength = 160);
+// A rectangle as "left,top,right,bottom".
+std::string spyRect(const platform::Rect& rect);
 
 } // namespace tools
