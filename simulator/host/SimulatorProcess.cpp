@@ -3,8 +3,6 @@
 #include "simulator/host/UdpPortClaims.h"
 #include "simulator/host/WindowRequestHandler.h"
 #include "simulator/host/WindowSocketServer.h"
-#include "simulator/server/IniFile.h"
-#include "simulator/server/ServerFolderInstaller.h"
 
 #include "platform/Clock.h"
 #include "platform/desktop/WindowProtocol.h"
@@ -12,8 +10,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <thread>
 #include <unistd.h>
 
@@ -34,13 +30,13 @@ bool startsMinimized()
     return mode != nullptr && (std::string(mode) == "showminnoactive" || std::string(mode) == "minimize");
 }
 
-std::filesystem::path ownFolder()
+} // namespace
+
+std::filesystem::path ownExecutablePath()
 {
     std::error_code error;
-    return std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
+    return std::filesystem::read_symlink("/proc/self/exe", error);
 }
-
-} // namespace
 
 int runSimulatorProcess(const std::vector<std::string>& arguments)
 {
@@ -50,7 +46,7 @@ int runSimulatorProcess(const std::vector<std::string>& arguments)
     const auto process = static_cast<platform::ProcessId>(getpid());
     platform::SystemClock clock;
     UdpPortClaims ports;
-    SimulatedServer server(process, process, ownFolder(), arguments, clock, ports, startsMinimized());
+    SimulatedServer server(process, process, ownExecutablePath().parent_path(), arguments, clock, ports, startsMinimized());
 
     int hangMs = -1;
     WindowRequestHandler::Faults faults;
@@ -74,40 +70,6 @@ int runSimulatorProcess(const std::vector<std::string>& arguments)
         }
         server.logic().tick();
     }
-    return 0;
-}
-
-int installFromCommandLine(const std::vector<std::string>& arguments)
-{
-    if (arguments.size() < 2) {
-        std::fprintf(stderr, "usage: pendrel-simulator --install <folder> [--Option=value ...]\n");
-        return 2;
-    }
-    std::string overrides = "[o]\n";
-    for (std::size_t index = 2; index < arguments.size(); ++index) {
-        if (arguments[index].starts_with("--")) {
-            overrides += arguments[index].substr(2) + '\n';
-        }
-    }
-    const IniFile given = IniFile::parse(overrides);
-    ServerFolderOptions options;
-    options.port = static_cast<int>(given.integer("o", "Port", options.port));
-    options.serverName = given.text("o", "ServerName", options.serverName);
-    options.language = given.text("o", "Language", options.language);
-    options.timeScale = given.real("o", "TimeScale", options.timeScale);
-    options.joinTimeLimit = given.integer("o", "JoinTimeLimit", options.joinTimeLimit);
-    options.badPorts = given.text("o", "BadPorts");
-    if (const std::optional<std::string> scenario = given.value("o", "Scenario")) {
-        std::ifstream file(*scenario, std::ios::binary);
-        options.scenario.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    }
-    std::error_code error;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (!installServerFolder(arguments[1], self, options)) {
-        std::fprintf(stderr, "could not set up %s\n", arguments[1].c_str());
-        return 1;
-    }
-    std::printf("%s\n", (std::filesystem::path(arguments[1]) / "CondorDedicated.exe").c_str());
     return 0;
 }
 

@@ -1,13 +1,18 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace simulator {
 
-// Runs the server of the executable's own folder until its window closes or it is told to end
-// (SIGTERM, SIGINT). The show mode comes from PENDREL_SHOW_MODE, set by the program runner.
+// Runs the server of the executable's own folder until its window closes or it is told to end.
+// On Linux the end is SIGTERM or SIGINT and the show mode comes from PENDREL_SHOW_MODE, set by the
+// program runner; on Windows the show mode is the one the program was started with.
 int runSimulatorProcess(const std::vector<std::string>& arguments);
+
+// The running program's own file.
+std::filesystem::path ownExecutablePath();
 
 // "--install <folder> [--Option=value ...]": sets up a server folder with a copy of this binary.
 int installFromCommandLine(const std::vector<std::string>& arguments);

@@ -50,6 +50,9 @@ WindowHandle WindowModel::create(const WindowSpec& spec)
         fTopLevel.push_back(handle);
     }
     fWindows.emplace(handle, std::move(window));
+    if (fObserver != nullptr) {
+        fObserver->windowCreated(handle);
+    }
     return handle;
 }
 
@@ -62,6 +65,9 @@ void WindowModel::destroy(WindowHandle window)
     const std::vector<WindowHandle> children = found->children;
     for (const WindowHandle child : children) {
         destroy(child);
+    }
+    if (fObserver != nullptr) {
+        fObserver->windowDestroyed(window);
     }
     if (Window* parent = find(found->spec.parent)) {
         std::erase(parent->children, window);
@@ -116,6 +122,9 @@ void WindowModel::setText(WindowHandle window, const std::u16string& text)
 {
     if (Window* found = find(window)) {
         found->spec.text = text;
+        if (fObserver != nullptr) {
+            fObserver->textChanged(window);
+        }
     }
 }
 
@@ -123,6 +132,9 @@ void WindowModel::appendText(WindowHandle window, const std::u16string& text)
 {
     if (Window* found = find(window)) {
         found->spec.text += text;
+        if (fObserver != nullptr) {
+            fObserver->textChanged(window);
+        }
     }
 }
 
@@ -148,6 +160,12 @@ WindowHandle WindowModel::owner(WindowHandle window) const
 {
     const Window* found = find(window);
     return found != nullptr ? found->spec.owner : 0;
+}
+
+WindowHandle WindowModel::parent(WindowHandle window) const
+{
+    const Window* found = find(window);
+    return found != nullptr ? found->spec.parent : 0;
 }
 
 bool WindowModel::isVisible(WindowHandle window) const
@@ -191,6 +209,9 @@ bool WindowModel::show(WindowHandle window, platform::ShowMode mode)
         found->minimized = true;
         break;
     }
+    if (fObserver != nullptr) {
+        fObserver->shown(window, mode);
+    }
     return wasVisible;
 }
 
@@ -205,6 +226,9 @@ void WindowModel::setItems(WindowHandle window, std::vector<std::u16string> item
 {
     if (Window* found = find(window)) {
         found->items = std::move(items);
+        if (fObserver != nullptr) {
+            fObserver->itemsChanged(window);
+        }
     }
 }
 

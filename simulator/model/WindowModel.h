@@ -1,6 +1,7 @@
 #pragma once
 
 #include "simulator/model/WindowMessage.h"
+#include "simulator/model/WindowModelObserver.h"
 
 #include "platform/WindowTypes.h"
 
@@ -36,6 +37,9 @@ public:
     platform::ProcessId process() const { return fProcess; }
     platform::ThreadId uiThread() const { return fUiThread; }
 
+    // The observer (not owned) hears of every change from now on; nullptr for none.
+    void setObserver(WindowModelObserver* observer) { fObserver = observer; }
+
     // 0 when the process has no free window slot left.
     platform::WindowHandle create(const WindowSpec& spec);
     // Destroys the window with all its descendants.
@@ -55,6 +59,8 @@ public:
     platform::Rect rect(platform::WindowHandle window) const;
     std::int32_t controlId(platform::WindowHandle window) const;
     platform::WindowHandle owner(platform::WindowHandle window) const;
+    // 0 for a top-level window.
+    platform::WindowHandle parent(platform::WindowHandle window) const;
     bool isVisible(platform::WindowHandle window) const;
     bool isMinimized(platform::WindowHandle window) const;
     // True when the window was visible before.
@@ -86,6 +92,7 @@ private:
 
     platform::ProcessId fProcess;
     platform::ThreadId fUiThread;
+    WindowModelObserver* fObserver = nullptr;
     std::uint32_t fNextSlot = 1;
     std::map<platform::WindowHandle, Window> fWindows;
     // Top-level windows in creation order.

@@ -1,0 +1,44 @@
+#include "simulator/host/SimulatorProcess.h"
+
+#include "simulator/server/IniFile.h"
+#include "simulator/server/ServerFolderInstaller.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+namespace simulator {
+
+int installFromCommandLine(const std::vector<std::string>& arguments)
+{
+    if (arguments.size() < 2) {
+        std::fprintf(stderr, "usage: pendrel-simulator --install <folder> [--Option=value ...]\n");
+        return 2;
+    }
+    std::string overrides = "[o]\n";
+    for (std::size_t index = 2; index < arguments.size(); ++index) {
+        if (arguments[index].starts_with("--")) {
+            overrides += arguments[index].substr(2) + '\n';
+        }
+    }
+    const IniFile given = IniFile::parse(overrides);
+    ServerFolderOptions options;
+    options.port = static_cast<int>(given.integer("o", "Port", options.port));
+    options.serverName = given.text("o", "ServerName", options.serverName);
+    options.language = given.text("o", "Language", options.language);
+    options.timeScale = given.real("o", "TimeScale", options.timeScale);
+    options.joinTimeLimit = given.integer("o", "JoinTimeLimit", options.joinTimeLimit);
+    options.badPorts = given.text("o", "BadPorts");
+    if (const std::optional<std::string> scenario = given.value("o", "Scenario")) {
+        std::ifstream file(*scenario, std::ios::binary);
+        options.scenario.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+    if (!installServerFolder(arguments[1], ownExecutablePath(), options)) {
+        std::fprintf(stderr, "could not set up %s\n", arguments[1].c_str());
+        return 1;
+    }
+    std::printf("%s\n", (std::filesystem::path(arguments[1]) / "CondorDedicated.exe").string().c_str());
+    return 0;
+}
+
+} // namespace simulator

@@ -1,0 +1,79 @@
+#include "platform/win32/ToolHelpSnapshot.h"
+
+#include "platform/win32/Win32Conversions.h"
+
+#include <tlhelp32.h>
+
+#include <map>
+
+namespace platform {
+
+namespace {
+
+// Closes a snapshot handle when it goes out of scope.
+class SnapshotHandle
+{
+public:
+    SnapshotHandle(DWORD flags, DWORD process) : fHandle(CreateToolhelp32Snapshot(flags, process)) {}
+    ~SnapshotHandle()
+    {
+        if (valid()) {
+            CloseHandle(fHandle);
+        }
+    }
+    SnapshotHandle(const SnapshotHandle&) = delete;
+    SnapshotHandle& operator=(const SnapshotHandle&) = delete;
+
+    bool valid() const { return fHandle != INVALID_HANDLE_VALUE; }
+    HANDLE get() const { return fHandle; }
+
+private:
+    HANDLE fHandle;
+};
+
+std::u16string firstModulePath(ProcessId process)
+{
+    const SnapshotHandle modules(TH32CS_SNAPMODULE, process);
+    if (!modules.valid()) {
+        return {};
+    }
+    MODULEENTRY32W module{};
+    module.dwSize = sizeof module;
+    return Module32FirstW(modules.get(), &module) ? fromWide(module.szExePath) : std::u16string();
+}
+
+} // namespace
+
+std::vector<ProcessEntry> takeToolHelpSnapshot()
+{
+    std::vector<ProcessEntry> processes;
+    const SnapshotHandle snapshot(TH32CS_SNAPPROCESS | TH32CS_SNAPTHREAD, 0);
+    if (!snapshot.valid()) {
+        return processes;
+    }
+    std::map<ProcessId, std::size_t> indexOf;
+    PROCESSENTRY32W process{};
+    process.dwSize = sizeof process;
+    for (BOOL more = Process32FirstW(snapshot.get(), &process); more; more = Process32NextW(snapshot.get(), &process)) {
+        if (process.th32ProcessID == 0) {
+            continue;
+        }
+        ProcessEntry entry;
+        entry.processId = process.th32ProcessID;
+        entry.exeFile = fromWide(process.szExeFile);
+        entry.executablePath = firstModulePath(process.th32ProcessID);
+        indexOf.emplace(entry.processId, processes.size());
+        processes.push_back(std::move(entry));
+    }
+    THREADENTRY32 thread{};
+    thread.dwSize = sizeof thread;
+    for (BOOL more = Thread32First(snapshot.get(), &thread); more; more = Thread32Next(snapshot.get(), &thread)) {
+        const auto owner = indexOf.find(thread.th32OwnerProcessID);
+        if (owner != indexOf.end()) {
+            processes[owner->second].threadIds.push_back(thread.th32ThreadID);
+        }
+    }
+    return processes;
+}
+
+} // namespace platform

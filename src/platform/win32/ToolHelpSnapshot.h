@@ -1,0 +1,13 @@
+#pragma once
+
+#include "platform/WindowTypes.h"
+
+#include <vector>
+
+namespace platform {
+
+// Every running process with its threads, from one tool-help snapshot; the full path of each comes from
+// the first module of a module snapshot of that process, and stays empty where that is refused.
+std::vector<ProcessEntry> takeToolHelpSnapshot();
+
+} // namespace platform
