@@ -177,7 +177,8 @@ int TUserList::InsertSortedRecord(const QString& userName)
 {
     const auto place =
         std::ranges::find_if(fUsers, [&userName](const TUser& user) { return IsGreater(user.Name, userName); });
-    return static_cast<int>(fUsers.insert(place, TUser{}) - fUsers.begin());
+    const auto inserted = fUsers.insert(place, TUser{});
+    return static_cast<int>(inserted - fUsers.begin());
 }
 
 bool TUserList::KeepsListBoxEntry(const TUser& user, const QString& userName) const
