@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace Qt::Literals::StringLiterals;
 using namespace testing_support;
 
@@ -15,12 +17,8 @@ namespace {
 
 const TControlItem* controlWithHandle(const TWindowItem& window, platform::WindowHandle handle)
 {
-    for (const TControlItem& control : window.Controls()) {
-        if (control.Handle() == handle) {
-            return &control;
-        }
-    }
-    return nullptr;
+    const auto found = std::ranges::find(window.Controls(), handle, &TControlItem::Handle);
+    return found != window.Controls().end() ? &*found : nullptr;
 }
 
 // The servers end with the test, also when it fails half-way.
@@ -68,9 +66,7 @@ TEST(ProcessesDesktopTest, TwoRunningServersAreRecordedWithTheWindowsTheMapLooks
         EXPECT_EQ(process.Filename(), QString::fromStdU16String(executables[server]).toLower());
 
         const ServerWindowHandles expected = harness->findServerWindow(process.ProcID());
-        const auto main = std::ranges::find_if(process.Windows(), [&](const TWindowItem& window) {
-            return window.Handle() == expected.main;
-        });
+        const auto main = std::ranges::find(process.Windows(), expected.main, &TWindowItem::Handle);
         ASSERT_NE(main, process.Windows().end());
         EXPECT_EQ(main->ItemClass(), u"TDedicatedForm"_s);
         EXPECT_TRUE(main->Title().startsWith(u"Condor dedicated server version "_s));

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace Qt::Literals::StringLiterals;
 using namespace testing_support;
 using platform::ProcessId;
@@ -33,12 +35,8 @@ QString q(const std::u16string& text)
 
 const TControlItem* controlWithId(const TWindowItem& window, std::int32_t id)
 {
-    for (const TControlItem& control : window.Controls()) {
-        if (control.ID() == id) {
-            return &control;
-        }
-    }
-    return nullptr;
+    const auto found = std::ranges::find(window.Controls(), id, &TControlItem::ID);
+    return found != window.Controls().end() ? &*found : nullptr;
 }
 
 // A trace with both switches on, installed while the object lives.
