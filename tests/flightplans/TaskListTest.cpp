@@ -185,6 +185,15 @@ TEST_F(TaskListTest, ListsLoadWhatExistsAndSaveWhatTheUserAdded)
     EXPECT_FALSE(tasks->SaveFlightplanList(fFolder.filePath(u"no/such/folder.sfl"_s)));
 }
 
+// The figure to hold is well under a second in a release build (see the task list benchmark); this
+// bound only has to catch work that grows with the square of the list, with sanitizers and a busy
+// machine in the way.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr qint64 kLongListBoundMs = 8000;
+#else
+constexpr qint64 kLongListBoundMs = 2000;
+#endif
+
 TEST_F(TaskListTest, ALongListLoadsQuickly)
 {
     const QByteArray line = plan(u"same.fpl"_s).toUtf8() + "\r\n";
@@ -195,7 +204,7 @@ TEST_F(TaskListTest, ALongListLoadsQuickly)
     tasks->LoadFlightplanList(fFolder.filePath(u"long.sfl"_s), false);
     EXPECT_EQ(tasks->TaskCount(), 10000);
     tasks.reset(); // saves the list and clears it
-    EXPECT_LT(timer.elapsed(), 1000);
+    EXPECT_LT(timer.elapsed(), kLongListBoundMs);
 }
 
 TEST_F(TaskListTest, AChangedFlightPlanStartsItsCountsAfresh)
