@@ -1,22 +1,11 @@
 #include "SimulatorHarness.h"
 
 #include "platform/Text.h"
-#include "platform/WindowHandles.h"
-#include "platform/desktop/DesktopWindowSystem.h"
-#include "platform/desktop/WindowConnection.h"
-#include "platform/desktop/WindowProtocol.h"
-#include "platform/fake/FakeWindowSystem.h"
-#include "platform/fake/VirtualClock.h"
-#include "simulator/server/ServerLogic.h"
 
-#include <arpa/inet.h>
-#include <csignal>
+#include <algorithm>
+#include <chrono>
 #include <fstream>
-#include <netinet/in.h>
 #include <random>
-#include <sys/socket.h>
-#include <thread>
-#include <unistd.h>
 
 namespace testing_support {
 
@@ -26,8 +15,9 @@ using platform::WindowHandle;
 TemporaryFolder::TemporaryFolder()
 {
     std::random_device random;
+    const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
     fPath = std::filesystem::temp_directory_path() /
-            ("pendrel-test-" + std::to_string(getpid()) + "-" + std::to_string(random()));
+            ("pendrel-test-" + std::to_string(now) + "-" + std::to_string(random()));
     std::filesystem::create_directories(fPath);
 }
 
@@ -46,14 +36,28 @@ std::u16string SimulatorHarness::installServer(const std::filesystem::path& fold
         // The fake only needs the file to exist.
         std::ofstream(executable) << "simulated";
     }
-    return platform::fromUtf8(std::filesystem::weakly_canonical(executable).string());
+    return pathText(std::filesystem::weakly_canonical(executable));
+}
+
+std::u16string pathText(const std::filesystem::path& path)
+{
+    const std::u8string text = path.u8string();
+    return platform::fromUtf8(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
+}
+
+std::filesystem::path pathOf(const std::u16string& text)
+{
+    const std::string utf8 = platform::toUtf8(text);
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
 std::vector<platform::ProcessEntry> SimulatorHarness::processesOf(const std::u16string& executable)
 {
     std::vector<platform::ProcessEntry> matching;
+    // Both sides lower-cased, as the supervisor's inventory compares them.
+    const std::u16string wanted = platform::lowerAscii(executable);
     for (platform::ProcessEntry& process : windows().processSnapshot()) {
-        if (process.executablePath == executable) {
+        if (platform::lowerAscii(process.executablePath) == wanted) {
             matching.push_back(std::move(process));
         }
     }
@@ -62,8 +66,7 @@ std::vector<platform::ProcessEntry> SimulatorHarness::processesOf(const std::u16
 
 ProcessId SimulatorHarness::startServer(const std::u16string& executable, platform::ShowMode showMode)
 {
-    const std::filesystem::path path(platform::toUtf8(executable));
-    if (!windows().openFile(executable, u"", platform::fromUtf8(path.parent_path().string()), showMode)) {
+    if (!windows().openFile(executable, u"", pathText(pathOf(executable).parent_path()), showMode)) {
         return 0;
     }
     ProcessId found = 0;
@@ -78,11 +81,26 @@ ProcessId SimulatorHarness::startServer(const std::u16string& executable, platfo
     return found;
 }
 
+std::vector<WindowHandle> SimulatorHarness::topLevelWindowsOf(ProcessId process)
+{
+    std::vector<WindowHandle> found;
+    for (const platform::ProcessEntry& entry : windows().processSnapshot()) {
+        if (entry.processId != process) {
+            continue;
+        }
+        for (const platform::ThreadId thread : entry.threadIds) {
+            const std::vector<WindowHandle> ofThread = windows().threadWindows(thread);
+            found.insert(found.end(), ofThread.begin(), ofThread.end());
+        }
+    }
+    return found;
+}
+
 ServerWindowHandles SimulatorHarness::findServerWindow(ProcessId process)
 {
     platform::WindowSystem& w = windows();
     ServerWindowHandles handles;
-    for (const WindowHandle window : w.threadWindows(process)) {
+    for (const WindowHandle window : topLevelWindowsOf(process)) {
         if (w.className(window) != u"TDedicatedForm" || !w.windowText(window).starts_with(u"Condor dedicated server version")) {
             continue;
         }
@@ -114,7 +132,7 @@ ServerWindowHandles SimulatorHarness::findServerWindow(ProcessId process)
 WindowHandle SimulatorHarness::findDialog(ProcessId process, const std::u16string& title)
 {
     platform::WindowSystem& w = windows();
-    for (const WindowHandle window : w.threadWindows(process)) {
+    for (const WindowHandle window : topLevelWindowsOf(process)) {
         if (w.className(window) == u"TspMessageForm" && w.windowText(window).starts_with(title) &&
             !w.childWindows(window).empty()) {
             return window;
@@ -158,141 +176,6 @@ bool anyItemStartsWith(platform::WindowSystem& windows, WindowHandle listBox, co
         }
     }
     return false;
-}
-
-namespace {
-
-bool isBelow(const std::u16string& path, const std::filesystem::path& folder)
-{
-    return platform::toUtf8(path).starts_with(std::filesystem::weakly_canonical(folder).string());
-}
-
-class FakeHarness final : public SimulatorHarness
-{
-public:
-    FakeHarness() : fWindows(fClock) {}
-
-    platform::WindowSystem& windows() override { return fWindows; }
-    std::string name() const override { return "fake"; }
-    std::filesystem::path simulatorBinary() const override { return {}; }
-    int freePort() override { return fNextPort++; }
-
-    bool waitUntil(const std::function<bool()>& condition, int timeoutMs) override
-    {
-        for (int waited = 0; waited <= timeoutMs; waited += 10) {
-            if (condition()) {
-                return true;
-            }
-            fClock.advance(10);
-        }
-        return false;
-    }
-
-    void injectOutput(ProcessId process, const std::u16string& line) override
-    {
-        if (simulator::ServerLogic* server = fWindows.server(process)) {
-            server->injectOutput(line);
-        }
-    }
-    void hang(ProcessId process) override { fWindows.setHung(process, true); }
-    void crash(ProcessId process) override { fWindows.endProcess(process); }
-
-    void endProcessesBelow(const std::filesystem::path& folder) override
-    {
-        for (const platform::ProcessEntry& process : fWindows.processSnapshot()) {
-            if (isBelow(process.executablePath, folder)) {
-                fWindows.endProcess(process.processId);
-            }
-        }
-    }
-
-private:
-    platform::VirtualClock fClock{1'700'000'000'000};
-    platform::FakeWindowSystem fWindows;
-    int fNextPort = 40000;
-};
-
-class DesktopHarness final : public SimulatorHarness
-{
-public:
-    explicit DesktopHarness(int replyTimeoutMs) : fWindows(replyTimeoutMs) {}
-
-    platform::WindowSystem& windows() override { return fWindows; }
-    std::string name() const override { return "desktop"; }
-    std::filesystem::path simulatorBinary() const override { return PENDREL_SIMULATOR_BINARY; }
-
-    int freePort() override
-    {
-        const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-        close(fd);
-        return ntohs(address.sin_port);
-    }
-
-    bool waitUntil(const std::function<bool()>& condition, int timeoutMs) override
-    {
-        for (int waited = 0; waited <= timeoutMs; waited += 10) {
-            if (condition()) {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
-    }
-
-    void injectOutput(ProcessId process, const std::u16string& line) override
-    {
-        control(process, "sim.output " + platform::escapeProtocolText(line));
-    }
-    void hang(ProcessId process) override { control(process, "sim.fault hang 0"); }
-    void crash(ProcessId process) override { control(process, "sim.fault crash"); }
-
-    void endProcessesBelow(const std::filesystem::path& folder) override
-    {
-        const auto running = [&] {
-            std::vector<ProcessId> found;
-            for (const platform::ProcessEntry& process : fWindows.processSnapshot()) {
-                if (isBelow(process.executablePath, folder)) {
-                    found.push_back(process.processId);
-                }
-            }
-            return found;
-        };
-        for (const ProcessId process : running()) {
-            kill(static_cast<pid_t>(process), SIGTERM);
-        }
-        if (!waitUntil([&] { return running().empty(); }, 3000)) {
-            for (const ProcessId process : running()) {
-                kill(static_cast<pid_t>(process), SIGKILL);
-            }
-        }
-    }
-
-private:
-    void control(ProcessId process, const std::string& request)
-    {
-        platform::WindowConnection connection(process, 2000);
-        connection.request(request);
-    }
-
-    platform::DesktopWindowSystem fWindows;
-};
-
-} // namespace
-
-std::unique_ptr<SimulatorHarness> createFakeHarness()
-{
-    return std::make_unique<FakeHarness>();
-}
-
-std::unique_ptr<SimulatorHarness> createDesktopHarness(int replyTimeoutMs)
-{
-    return std::make_unique<DesktopHarness>(replyTimeoutMs);
 }
 
 } // namespace testing_support

@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace testing_support {
 
@@ -54,6 +56,8 @@ public:
     virtual void injectOutput(platform::ProcessId process, const std::u16string& line) = 0;
     virtual void hang(platform::ProcessId process) = 0;
     virtual void crash(platform::ProcessId process) = 0;
+    // What the window spy program lists for the executable; nothing when it could not run or failed.
+    virtual std::optional<std::string> runSpy(const std::u16string& executable) = 0;
 
     // Sets up a server folder below the given folder and returns its executable.
     std::u16string installServer(const std::filesystem::path& folder, simulator::ServerFolderOptions options);
@@ -61,6 +65,8 @@ public:
     platform::ProcessId startServer(const std::u16string& executable,
                                     platform::ShowMode showMode = platform::ShowMode::ShowNormal);
     std::vector<platform::ProcessEntry> processesOf(const std::u16string& executable);
+    // The top-level windows of every thread of the process.
+    std::vector<platform::WindowHandle> topLevelWindowsOf(platform::ProcessId process);
     ServerWindowHandles findServerWindow(platform::ProcessId process);
     platform::WindowHandle findDialog(platform::ProcessId process, const std::u16string& title);
     // Ends every process started from below the folder.
@@ -69,6 +75,10 @@ public:
 
 std::unique_ptr<SimulatorHarness> createFakeHarness();
 std::unique_ptr<SimulatorHarness> createDesktopHarness(int replyTimeoutMs = 2000);
+
+// A path as the window seam's text, and back.
+std::u16string pathText(const std::filesystem::path& path);
+std::filesystem::path pathOf(const std::u16string& text);
 
 // The lines of a memo text.
 std::vector<std::u16string> linesOf(const std::u16string& text);

@@ -25,7 +25,9 @@ struct ClassLook
 constexpr std::array kClassLooks{
     ClassLook{u"TDedicatedForm", Base::Own, WS_OVERLAPPEDWINDOW},
     ClassLook{u"TspMessageForm", Base::Own, WS_POPUP | WS_CAPTION | WS_SYSMENU},
-    ClassLook{u"TspSkinMemo", Base::Edit, WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY},
+    // Lines are not wrapped: wrapping a very long line costs the edit control seconds.
+    ClassLook{u"TspSkinMemo", Base::Edit,
+              WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_READONLY},
     ClassLook{u"TspSkinEdit", Base::Edit, WS_BORDER | ES_AUTOHSCROLL},
     ClassLook{u"TspListBox", Base::ListBox, WS_VSCROLL | WS_BORDER | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT},
     ClassLook{u"TspSkinButton", Base::Button, BS_PUSHBUTTON},

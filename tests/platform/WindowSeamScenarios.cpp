@@ -1,0 +1,417 @@
+#include "WindowSeamScenarios.h"
+
+#include "platform/WindowHandles.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace testing_support {
+
+using platform::ProcessId;
+using platform::WindowHandle;
+
+namespace {
+
+// A server started for one scenario in a throwaway folder, ended with the object.
+class RunningServer
+{
+public:
+    RunningServer(SimulatorHarness& harness, ScenarioChecks& checks, simulator::ServerFolderOptions options,
+                  const char* folderName = "Server1")
+        : fHarness(harness)
+    {
+        executable = harness.installServer(fFolder.path() / folderName, std::move(options));
+        process = harness.startServer(executable);
+        if (checks.expect(process != 0, "the server window appears")) {
+            window = harness.findServerWindow(process);
+        }
+    }
+    ~RunningServer() { fHarness.endProcessesBelow(fFolder.path()); }
+    RunningServer(const RunningServer&) = delete;
+    RunningServer& operator=(const RunningServer&) = delete;
+
+    bool started() const { return process != 0; }
+    const std::filesystem::path& folder() const { return fFolder.path(); }
+
+    void pressStartStop()
+    {
+        const platform::Rect rect = windows().windowRect(window.main);
+        for (const auto message : {platform::MouseMessage::Move, platform::MouseMessage::LeftButtonDown,
+                                   platform::MouseMessage::LeftButtonUp}) {
+            windows().postMouse(window.main, message, rect.width() - 100, rect.height() - 56);
+        }
+    }
+
+    void type(const std::u16string& text)
+    {
+        windows().setWindowText(window.input, text);
+        windows().postKeyDownEnter(window.input);
+    }
+
+    bool outputShows(const std::u16string& line)
+    {
+        return fHarness.waitUntil([&] { return containsLine(windows(), window.output, line); });
+    }
+
+    bool statusShows(const std::u16string& prefix)
+    {
+        return fHarness.waitUntil([&] { return anyItemStartsWith(windows(), window.status, prefix); });
+    }
+
+    WindowHandle waitForConfirm()
+    {
+        WindowHandle confirm = 0;
+        fHarness.waitUntil([&] { return (confirm = fHarness.findDialog(process, u"Confirm")) != 0; });
+        return confirm;
+    }
+
+    platform::WindowSystem& windows() { return fHarness.windows(); }
+
+    std::u16string executable;
+    ProcessId process = 0;
+    ServerWindowHandles window;
+
+private:
+    TemporaryFolder fFolder;
+    SimulatorHarness& fHarness;
+};
+
+simulator::ServerFolderOptions contractOptions()
+{
+    simulator::ServerFolderOptions options;
+    options.timeScale = 60;
+    return options;
+}
+
+// --- the contract ---
+
+void snapshotNamesTheServerByItsFullPathWithItsThreads(SimulatorHarness& harness, ScenarioChecks& checks)
+{
+    RunningServer server(harness, checks, contractOptions());
+    if (!server.started()) {
+        return;
+    }
+    const std::vector<platform::ProcessEntry> processes = harness.processesOf(server.executable);
+    if (!checks.expectEqual(processes.size(), 1, "processes of the executable")) {
+        return;
+    }
+    checks.expectEqual(processes[0].processId, server.process, "process id");
+    checks.expectEqual(processes[0].exeFile, u"CondorDedicated.exe", "bare file name");
+    checks.expect(!processes[0].threadIds.empty(), "the process has threads");
+}
+
+void mainWindowHasTheControlsWhereTheWindowMapLooks(SimulatorHarness& harness, ScenarioChecks& checks)
+{
+    RunningServer server(harness, checks, contractOptions());
+    if (!server.started()) {
+        return;
+    }
+    platform::WindowSystem& windows = harness.windows();
+    checks.expect(server.window.complete(), "all six windows found by class, title and position");
+    const platform::Rect frame = windows.windowRect(server.window.main);
+    checks.expectEqual(frame.width(), 800, "main window width");
+    checks.expectEqual(frame.height(), 600, "main window height");
+    checks.expect(windows.windowText(server.window.main).starts_with(u"Condor dedicated server version "), "title");
+    // The memo and the input box sit inside a panel: descendants, not direct children.
+    const std::vector<WindowHandle> controls = windows.childWindows(server.window.main);
+    checks.expect(std::find(controls.begin(), controls.end(), server.window.output) != controls.end(),
+                  "the memo is a descendant of the main window");
+    checks.expect(windows.controlId(server.window.status) != 0, "the status box has a control id");
+}
+
+void listBoxesGiveCountLengthAndItems(SimulatorHarness& harness, ScenarioChecks& checks)
+{
+    RunningServer server(harness, checks, contractOptions());
+    if (!server.started()) {
+        return;
+    }
+    platform::WindowSystem& windows = harness.windows();
+    const WindowHandle plans = server.window.flightPlans;
+    if (!checks.expectEqual(windows.listBoxCount(plans), 3, "flight plan count")) {
+        return;
+    }
+    checks.expectEqual(windows.listBoxItem(plans, 0), u"* Sample1.fpl", "first item");
+    checks.expectEqual(windows.listBoxItemLength(plans, 0), 13, "first item's length");
+    checks.expectEqual(windows.listBoxItem(plans, 2), u"Sample3.fpl", "last item");
+    checks.expectEqual(windows.listBoxItemLength(plans, 3), platform::kListBoxError, "length past the end");
+    checks.expectEqual(windows.listBoxItemLength(plans, -1), platform::kListBoxError, "length before the start");
+    checks.expectEqual(windows.listBoxItem(plans, 3), u"", "item past the end");
+    checks.expectEqual(windows.listBoxItems(server.window.status), std::vector<std::u16string>{u"Server not running"},
+                       "status lines");
+}
+
+void outputTextIsReadWholeUpToTheMessageLimit(SimulatorHarness& harness, ScenarioChecks& checks)
+{
+    RunningServer server(harness, checks, contractOptions());
+    if (!server.started()) {
+        return;
+    }
+    platform::WindowSystem& windows = harness.windows();
+    harness.injectOutput(server.process, std::u16string(70000, u'x'));
+    harness.waitUntil([&] { return windows.windowTextLength(server.window.output) >= 70000; });
+    checks.expectEqual(windows.windowTextLength(server.window.output), 70000, "text length");
+    checks.expectEqual(windows.windowText(server.window.output).size(), 70000, "whole text");
+    checks.expectEqual(windows.windowText(server.window.output, 65535).size(), 65534, "text cut at the limit");
+    checks.expectEqual(windows.windowText(server.window.output, 1), u"", "text into a buffer of one");
+}
+
+void typedChatAppearsAsAChatLineAndEmptiesTheInputBox(SimulatorHarness& harness, ScenarioChecks& checks)
+{
+    RunningServer server(harness, checks, contractOptions());
+    if (!server.started()) {
+        return;
+    }
+    server.type(u"Welcome, pilots \u00e4\u00f6\u00fc");
+    checks.expect(server.outputShows(u"Server: Welcome, pilots \u00e4\u00f6\u00fc"), "the chat line");
+    checks.expectEqual(harness.windows().windowText(server.window.input), u"", "the input box afterwards");
+}
+
+void startButtonLoadsATaskAndStopAsksForConfirmation(SimulatorHarness& harness, ScenarioChecks& checks)
+{
+    RunningServer server(harness, checks, contractOptions());
+    if (!server.started()) {
+        return;
+    }
+    platform::WindowSystem& windows = harness.windows();
+    server.pressStartStop();
+    checks.expect(server.statusShows(u"Stop join in:"), "the join countdown");
+    checks.expect(server.outputShows(u"Dedicated server started"), "the start line");
+
+    server.pressStartStop();
+    const WindowHandle confirm = server.waitForConfirm();
+    if (!checks.expect(confirm != 0, "the Confirm box appears")) {
+        return;
+    }
+    checks.expectEqual(windows.owner(confirm), server.window.main, "the box's owner");
+    checks.expectEqual(windows.className(confirm), u"TspMessageForm", "the box's class");
+    windows.postKeyDownEnter(confirm);
+    checks.expect(harness.waitUntil([&] { return !windows.isWindow(confirm); }), "Enter closes the box");
+    checks.expect(server.outputShows(u"Dedicated server stopped"), "the stop line");
+    checks.expectEqual(windows.listBoxItems(server.window.status), std::vector<std::u16string>{u"Server not running"},
+                       "status lines after stopping");
+}
+
+void hideShowAndBringToFront(SimulatorHarness& harness, ScenarioChecks& checks)
+{
+    RunningServer server(harness, checks, contractOptions());
+    if (!server.started()) {
+        return;
+    }
+    platform::WindowSystem& windows = harness.windows();
+    const WindowHandle main = server.window.main;
+    checks.expect(windows.showWindow(main, platform::ShowMode::Hide), "hiding a visible window");
+    checks.expect(!windows.isWindowVisible(main), "hidden");
+    checks.expect(!windows.showWindow(main, platform::ShowMode::Show), "showing a hidden window");
+    windows.showWindow(main, platform::ShowMode::Minimize);
+    checks.expect(windows.isMinimized(main), "minimised");
+    checks.expect(windows.bringWindowToFront(main), "brought to front");
+    checks.expect(!windows.isMinimized(main), "restored by bringing to front");
+    checks.expectEqual(windows.foregroundWindow(), main, "foreground window");
+    windows.showWindow(main, platform::ShowMode::Hide);
+    checks.expect(windows.foregroundWindow() != main, "a hidden window is not in front");
+}
+
+void serverStartedMinimizedShowsMinimized(SimulatorHarness& harness, ScenarioChecks& checks)
+{
+    TemporaryFolder folder;
+    const std::u16string executable = harness.installServer(folder.path() / "Server2", simulator::ServerFolderOptions());
+    const ProcessId process = harness.startServer(executable, platform::ShowMode::ShowMinimizedNoActivate);
+    if (checks.expect(process != 0, "the server window appears")) {
+        platform::WindowSystem& windows = harness.windows();
+        const WindowHandle main = harness.findServerWindow(process).main;
+        checks.expect(windows.isMinimized(main), "started minimised");
+        windows.sendSystemCommand(main, platform::SystemCommand::Restore);
+        checks.expect(!windows.isMinimized(main), "restored by the restore command");
+    }
+    harness.endProcessesBelow(folder.path());
+}
+
+void closeCommandEndsAnIdleServerAndItsWindowsReadEmpty(SimulatorHarness& harness, ScenarioChecks& checks)
+{
+    RunningServer server(harness, checks, contractOptions());
+    if (!server.started()) {
+        return;
+    }
+    platform::WindowSystem& windows = harness.windows();
+    const ServerWindowHandles& window = server.window;
+    if (!checks.expect(windows.postSystemCommand(window.main, platform::SystemCommand::Close), "posting close") ||
+        !checks.expect(harness.waitUntil([&] { return harness.processesOf(server.executable).empty(); }),
+                       "the process ends")) {
+        return;
+    }
+    checks.expect(!windows.isWindow(window.main), "the main window is gone");
+    checks.expectEqual(windows.windowText(window.output), u"", "text of a vanished memo");
+    checks.expectEqual(windows.className(window.main), u"", "class of a vanished window");
+    checks.expectEqual(windows.windowRect(window.main), platform::Rect(), "rectangle of a vanished window");
+    checks.expectEqual(windows.listBoxCount(window.status), 0, "count of a vanished list box");
+    checks.expect(windows.childWindows(window.main).empty(), "children of a vanished window");
+    checks.expect(!windows.postKeyDownEnter(window.input), "posting to a vanished window");
+    checks.expect(!windows.setWindowText(window.input, u"lost"), "setting the text of a vanished window");
+}
+
+void handlesThatNameNoWindowReadEmpty(SimulatorHarness& harness, ScenarioChecks& checks)
+{
+    RunningServer server(harness, checks, contractOptions());
+    if (!server.started()) {
+        return;
+    }
+    platform::WindowSystem& windows = harness.windows();
+    for (const WindowHandle window : {WindowHandle{0}, platform::makeWindowHandle(server.process, 1000),
+                                      platform::makeWindowHandle(4'000'000, 5)}) {
+        const std::string which = " of handle " + std::to_string(window);
+        checks.expect(!windows.isWindow(window), "no window" + which);
+        checks.expectEqual(windows.windowTextLength(window), 0, "text length" + which);
+        checks.expectEqual(windows.controlId(window), 0, "control id" + which);
+        checks.expectEqual(windows.owner(window), 0, "owner" + which);
+        checks.expectEqual(windows.listBoxItemLength(window, 0), platform::kListBoxError, "item length" + which);
+        checks.expect(!windows.postMouse(window, platform::MouseMessage::Move, 1, 1), "posting" + which);
+    }
+    checks.expect(windows.threadWindows(0).empty(), "windows of thread 0");
+}
+
+void hungServerReadsEmptyInsteadOfBlocking(SimulatorHarness& harness, ScenarioChecks& checks)
+{
+    RunningServer server(harness, checks, contractOptions());
+    if (!server.started()) {
+        return;
+    }
+    harness.hang(server.process);
+    checks.expectEqual(harness.windows().windowText(server.window.main), u"", "title of a hung window");
+    checks.expectEqual(harness.windows().listBoxCount(server.window.flightPlans), 0, "count of a hung list box");
+    checks.expect(!harness.processesOf(server.executable).empty(), "the hung process still runs");
+}
+
+void crashedServerDisappearsAndItsWindowsReadEmpty(SimulatorHarness& harness, ScenarioChecks& checks)
+{
+    RunningServer server(harness, checks, contractOptions());
+    if (!server.started()) {
+        return;
+    }
+    const std::vector<platform::ProcessEntry> before = harness.processesOf(server.executable);
+    harness.crash(server.process);
+    if (!checks.expect(harness.waitUntil([&] { return harness.processesOf(server.executable).empty(); }),
+                       "the process ends")) {
+        return;
+    }
+    checks.expect(!harness.windows().isWindow(server.window.main), "the main window is gone");
+    for (const platform::ThreadId thread : before.empty() ? std::vector<platform::ThreadId>() : before[0].threadIds) {
+        checks.expect(harness.windows().threadWindows(thread).empty(), "no windows left on a thread of the process");
+    }
+}
+
+void openingAMissingFileFails(SimulatorHarness& harness, ScenarioChecks& checks)
+{
+    TemporaryFolder folder;
+    const std::u16string missing = pathText(folder.path() / "CondorDedicated.exe.missing");
+    checks.expect(!harness.windows().openFile(missing, u"", u"", platform::ShowMode::ShowNormal),
+                  "opening a file that does not exist");
+}
+
+// --- whole lives ---
+
+std::size_t raceResultCount(const std::filesystem::path& serverFolder)
+{
+    std::size_t count = 0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(serverFolder / "RaceResults", error)) {
+        const std::string name = entry.path().filename().string();
+        count += name.starts_with("DSRace") && name.ends_with(".csv") ? 1 : 0;
+    }
+    return count;
+}
+
+void runsATaskThroughItsRaceAndClosesThroughTheWindow(SimulatorHarness& harness, ScenarioChecks& checks)
+{
+    simulator::ServerFolderOptions options;
+    options.timeScale = 600;
+    options.scenario = "load 5 connect Tom 1234\nload 10 join Tom\nflight 5 release Tom\nflight 60 land Tom\n";
+    RunningServer server(harness, checks, options, "Server");
+    if (!server.started() || !checks.expect(server.window.complete(), "the server window is complete")) {
+        return;
+    }
+    platform::WindowSystem& windows = harness.windows();
+    const ServerWindowHandles& window = server.window;
+    checks.expectEqual(windows.listBoxItems(window.flightPlans),
+                       std::vector<std::u16string>{u"* Sample1.fpl", u"Sample2.fpl", u"Sample3.fpl"}, "flight plans");
+    checks.expectEqual(windows.listBoxItems(window.status), std::vector<std::u16string>{u"Server not running"},
+                       "status before the start");
+
+    server.pressStartStop();
+    if (!checks.expect(server.statusShows(u"Stop join in:"), "the join countdown")) {
+        return;
+    }
+    checks.expect(server.outputShows(u"Dedicated server started"), "the start line");
+    if (!checks.expect(server.outputShows(u"Tom entered the game."), "the pilot joins")) {
+        return;
+    }
+    checks.expectEqual(windows.listBoxItems(window.pilots), std::vector<std::u16string>{u"Tom (1234)"}, "pilots");
+
+    server.type(u".start");
+    if (!checks.expect(server.outputShows(u"Flight started."), "the flight starts") ||
+        !checks.expect(server.outputShows(u"Dedicated server restarting."), "the race ends and the server restarts")) {
+        return;
+    }
+    checks.expectEqual(raceResultCount(server.folder() / "Server"), 1, "race result files");
+    checks.expect(server.statusShows(u"Stop join in:"), "the next task's join countdown");
+    checks.expectEqual(windows.listBoxItem(window.flightPlans, 1), u"* Sample2.fpl", "the next flight plan is marked");
+
+    server.pressStartStop();
+    const WindowHandle confirm = server.waitForConfirm();
+    if (!checks.expect(confirm != 0, "the Confirm box appears")) {
+        return;
+    }
+    windows.postKeyDownEnter(confirm);
+    checks.expect(server.outputShows(u"Dedicated server stopped"), "the stop line");
+    checks.expect(server.statusShows(u"Server not running"), "status after stopping");
+
+    windows.postSystemCommand(window.main, platform::SystemCommand::Close);
+    checks.expect(harness.waitUntil([&] { return harness.processesOf(server.executable).empty(); }), "the process ends");
+    checks.expect(!windows.isWindow(window.main), "the main window is gone");
+}
+
+void spyListsTheRunningServer(SimulatorHarness& harness, ScenarioChecks& checks)
+{
+    RunningServer server(harness, checks, simulator::ServerFolderOptions(), "Server");
+    if (!server.started()) {
+        return;
+    }
+    const std::optional<std::string> listing = harness.runSpy(server.executable);
+    if (!checks.expect(listing.has_value(), "the spy runs and finds the server")) {
+        return;
+    }
+    checks.expect(listing->find("class \"TDedicatedForm\"") != std::string::npos, "the spy lists the main window");
+    checks.expect(listing->find("class \"TspSkinMemo\"") != std::string::npos, "the spy lists the memo");
+}
+
+} // namespace
+
+const std::vector<Scenario>& windowSeamContract()
+{
+    static const std::vector<Scenario> scenarios{
+        {"SnapshotNamesTheServerByItsFullPathWithItsThreads", snapshotNamesTheServerByItsFullPathWithItsThreads},
+        {"MainWindowHasTheControlsWhereTheWindowMapLooks", mainWindowHasTheControlsWhereTheWindowMapLooks},
+        {"ListBoxesGiveCountLengthAndItems", listBoxesGiveCountLengthAndItems},
+        {"OutputTextIsReadWholeUpToTheMessageLimit", outputTextIsReadWholeUpToTheMessageLimit},
+        {"TypedChatAppearsAsAChatLineAndEmptiesTheInputBox", typedChatAppearsAsAChatLineAndEmptiesTheInputBox},
+        {"StartButtonLoadsATaskAndStopAsksForConfirmation", startButtonLoadsATaskAndStopAsksForConfirmation},
+        {"HideShowAndBringToFront", hideShowAndBringToFront},
+        {"ServerStartedMinimizedShowsMinimized", serverStartedMinimizedShowsMinimized},
+        {"CloseCommandEndsAnIdleServerAndItsWindowsReadEmpty", closeCommandEndsAnIdleServerAndItsWindowsReadEmpty},
+        {"HandlesThatNameNoWindowReadEmpty", handlesThatNameNoWindowReadEmpty},
+        {"HungServerReadsEmptyInsteadOfBlocking", hungServerReadsEmptyInsteadOfBlocking},
+        {"CrashedServerDisappearsAndItsWindowsReadEmpty", crashedServerDisappearsAndItsWindowsReadEmpty},
+        {"OpeningAMissingFileFails", openingAMissingFileFails},
+    };
+    return scenarios;
+}
+
+const std::vector<Scenario>& endToEndScenarios()
+{
+    static const std::vector<Scenario> scenarios{
+        {"RunsATaskThroughItsRaceAndClosesThroughTheWindow", runsATaskThroughItsRaceAndClosesThroughTheWindow},
+        {"SpyListsTheRunningServer", spyListsTheRunningServer},
+    };
+    return scenarios;
+}
+
+} // namespace testing_support
