@@ -99,13 +99,7 @@ public:
 
     bool waitUntil(const std::function<bool()>& condition, int timeoutMs) override
     {
-        for (int waited = 0; waited <= timeoutMs; waited += 10) {
-            if (condition()) {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
+        return pollInRealTime(condition, timeoutMs);
     }
 
     void injectOutput(ProcessId process, const std::u16string& line) override

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <fstream>
 #include <random>
+#include <thread>
 
 namespace testing_support {
 
@@ -49,6 +50,17 @@ std::filesystem::path pathOf(const std::u16string& text)
 {
     const std::string utf8 = platform::toUtf8(text);
     return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+bool SimulatorHarness::pollInRealTime(const std::function<bool()>& condition, int timeoutMs)
+{
+    for (int waited = 0; waited <= timeoutMs; waited += 10) {
+        if (condition()) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
 }
 
 std::vector<platform::ProcessEntry> SimulatorHarness::processesOf(const std::u16string& executable)

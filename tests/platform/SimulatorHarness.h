@@ -71,6 +71,10 @@ public:
     platform::WindowHandle findDialog(platform::ProcessId process, const std::u16string& title);
     // Ends every process started from below the folder.
     virtual void endProcessesBelow(const std::filesystem::path& folder) = 0;
+
+protected:
+    // waitUntil of the harnesses with real processes: polls every 10 ms of real time.
+    static bool pollInRealTime(const std::function<bool()>& condition, int timeoutMs);
 };
 
 std::unique_ptr<SimulatorHarness> createFakeHarness();

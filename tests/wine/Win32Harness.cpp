@@ -7,7 +7,6 @@
 #include <winsock2.h>
 
 #include <cstdio>
-#include <thread>
 
 namespace testing_support {
 
@@ -47,13 +46,7 @@ int Win32Harness::freePort()
 
 bool Win32Harness::waitUntil(const std::function<bool()>& condition, int timeoutMs)
 {
-    for (int waited = 0; waited <= timeoutMs; waited += 10) {
-        if (condition()) {
-            return true;
-        }
-        Sleep(10);
-    }
-    return false;
+    return pollInRealTime(condition, timeoutMs);
 }
 
 void Win32Harness::control(ProcessId process, unsigned long request, const std::u16string& argument)
