@@ -1,8 +1,12 @@
 #include "supervision/PilotPatterns.h"
 
+#include "supervision/CaseInsensitiveText.h"
 #include "supervision/EventKinds.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 
 namespace {
 
@@ -44,6 +48,76 @@ constexpr std::array<TPilotPattern, 27> kPatterns = {{
     {u" has trouble with winch launching.", None, SL::TroubleWithWinch, AT::UserTroubleWithWinch, {}},
 }};
 
+using TPatternSet = std::uint32_t;
+static_assert(kPatterns.size() <= 32);
+
+// The patterns that may begin at a character, by that character and the next one: a line is looked
+// at once, and at each place only the few patterns that can stand there are compared.
+struct TPatternStarts
+{
+    std::array<TPatternSet, 128> AfterBlank{};
+    std::array<TPatternSet, 128> AfterBracket{};
+};
+
+constexpr TPatternStarts MakePatternStarts()
+{
+    TPatternStarts starts;
+    for (std::size_t index = 0; index < kPatterns.size(); ++index) {
+        const QStringView text = kPatterns[index].Text;
+        auto& table = text[0] == u' ' ? starts.AfterBlank : starts.AfterBracket;
+        table[text[1].unicode()] |= TPatternSet{1} << index;
+    }
+    return starts;
+}
+
+constexpr TPatternStarts kPatternStarts = MakePatternStarts();
+
+TPatternSet Candidates(QStringView line, qsizetype at)
+{
+    const char16_t next = line[at + 1].unicode();
+    if (next >= kPatternStarts.AfterBlank.size()) {
+        return 0;
+    }
+    switch (line[at].unicode()) {
+    case u' ':
+        return kPatternStarts.AfterBlank[next];
+    case u')':
+        return kPatternStarts.AfterBracket[next];
+    default:
+        return 0;
+    }
+}
+
+bool StandsAt(QStringView line, qsizetype at, QStringView text)
+{
+    return line.size() - at >= text.size() && std::equal(text.begin(), text.end(), line.begin() + at);
+}
+
 } // namespace
 
 std::span<const TPilotPattern> PilotPatterns() { return kPatterns; }
+
+TPilotMatch FindPilotPattern(QStringView line)
+{
+    // The table order decides, not the place in the line: note where each pattern first occurs, then
+    // take the first in table order.
+    std::array<qsizetype, kPatterns.size()> firstAt{};
+    TPatternSet found = 0;
+    for (qsizetype at = 0; at + 1 < line.size(); ++at) {
+        for (TPatternSet open = Candidates(line, at) & ~found; open != 0; open &= open - 1) {
+            const auto index = static_cast<std::size_t>(std::countr_zero(open));
+            if (StandsAt(line, at, kPatterns[index].Text)) {
+                firstAt[index] = at;
+                found |= TPatternSet{1} << index;
+            }
+        }
+    }
+    for (; found != 0; found &= found - 1) {
+        const auto index = static_cast<std::size_t>(std::countr_zero(found));
+        const TPilotPattern& pattern = kPatterns[index];
+        if (pattern.Unless.isEmpty() || !ContainsPhrase(line, pattern.Unless)) {
+            return {&pattern, firstAt[index]};
+        }
+    }
+    return {};
+}

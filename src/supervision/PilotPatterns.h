@@ -33,3 +33,14 @@ struct TPilotPattern
 
 // The pilot patterns in the order they are tried; a line belongs to the first that occurs in it.
 std::span<const TPilotPattern> PilotPatterns();
+
+struct TPilotMatch
+{
+    const TPilotPattern* Pattern = nullptr;
+    // Where the pattern first occurs in the line: the pilot's name stands before it.
+    qsizetype At = -1;
+};
+
+// The first pattern of the table that occurs in the line, found in one pass over the line; no pattern
+// when none occurs.
+TPilotMatch FindPilotPattern(QStringView line);

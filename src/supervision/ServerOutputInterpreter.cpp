@@ -1,5 +1,6 @@
 #include "supervision/ServerOutputInterpreter.h"
 
+#include "supervision/CaseInsensitiveText.h"
 #include "supervision/PilotPatterns.h"
 #include "supervision/ServerOutputHandler.h"
 #include "supervision/UserList.h"
@@ -21,8 +22,6 @@ constexpr QStringView kAerotowStarted = u"Aerotow launching procedure started.";
 constexpr QStringView kFlightStarted = u"Flight started.";
 // The number stands one blank after the phrase.
 constexpr qsizetype kJoinTimeNumberOffset = 27;
-
-bool Contains(QStringView line, QStringView text) { return line.contains(text, Qt::CaseInsensitive); }
 
 QString ChatCommandParameter(QStringView line) { return u"line="_s + line.toString(); }
 
@@ -124,7 +123,12 @@ int TServerOutputInterpreter::GetLastCount() const
 
 bool TServerOutputInterpreter::IsDSEvent(QStringView line)
 {
-    const qsizetype marker = line.indexOf(u":> ");
+    // Most event lines have no colon at all; the marker can only begin at or after the first one.
+    const qsizetype colon = line.indexOf(u':');
+    if (colon < 0) {
+        return true;
+    }
+    const qsizetype marker = line.indexOf(u":> ", colon);
     const QStringView examined = marker >= 0 ? line.sliced(marker + 3) : line.sliced(std::min<qsizetype>(2, line.size()));
     return !examined.contains(u':');
 }
@@ -133,7 +137,7 @@ qsizetype TServerOutputInterpreter::LastServerStartLine() const
 {
     for (qsizetype index = fServerText.Count() - 1; index >= 0; --index) {
         const QStringView line = fServerText.Line(index);
-        if (Contains(line, kServerStarted) && IsDSEvent(line)) {
+        if (ContainsPhrase(line, kServerStarted) && IsDSEvent(line)) {
             return index;
         }
     }
@@ -180,25 +184,25 @@ TInterpretation TServerOutputInterpreter::InterpretServerText(int status)
 bool TServerOutputInterpreter::InterpretEventLine(QStringView line, int status, TInterpretation& result)
 {
     bool handled = false;
-    if (Contains(line, kServerStarted)) {
+    if (ContainsPhrase(line, kServerStarted)) {
         fServerStarted = true;
         fHandler.UpdateServerList();
         handled = true;
     }
-    if (Contains(line, kServerRestarting)) {
+    if (ContainsPhrase(line, kServerRestarting)) {
         result.serverRestarted = true;
         return true;
     }
-    if (!handled && Contains(line, kServerStopped)) {
+    if (!handled && ContainsPhrase(line, kServerStopped)) {
         result.serverStopped = true;
         return true;
     }
-    if (!handled && Contains(line, kJoinTimeChanged)) {
+    if (!handled && ContainsPhrase(line, kJoinTimeChanged)) {
         ApplyJoinTimeLimit(line);
         fHandler.ServerlistUpdateJoinTime(status);
         handled = true;
     }
-    if (Contains(line, kAerotowStarted) || Contains(line, kFlightStarted)) {
+    if (ContainsPhrase(line, kAerotowStarted) || ContainsPhrase(line, kFlightStarted)) {
         result.flightIsStarted = true;
         handled = true;
     }
@@ -210,7 +214,7 @@ bool TServerOutputInterpreter::InterpretEventLine(QStringView line, int status, 
 
 void TServerOutputInterpreter::ApplyJoinTimeLimit(QStringView line)
 {
-    const qsizetype numberAt = line.indexOf(kJoinTimeChanged, 0, Qt::CaseInsensitive) + kJoinTimeNumberOffset;
+    const qsizetype numberAt = IndexOfPhrase(line, kJoinTimeChanged) + kJoinTimeNumberOffset;
     QStringView number = numberAt < line.size() ? line.sliced(numberAt) : QStringView();
     const qsizetype blank = number.indexOf(u' ');
     if (blank >= 0) {
@@ -225,25 +229,20 @@ void TServerOutputInterpreter::ApplyJoinTimeLimit(QStringView line)
 
 void TServerOutputInterpreter::InterpretPilotLine(QStringView line, bool flightIsStarted)
 {
-    for (const TPilotPattern& pattern : PilotPatterns()) {
-        if (line.contains(pattern.Text) && (pattern.Unless.isEmpty() || !Contains(line, pattern.Unless))) {
-            ApplyPilotPattern(pattern, line, flightIsStarted);
-            return;
-        }
+    const TPilotMatch match = FindPilotPattern(line);
+    if (match.Pattern == nullptr) {
+        return;
     }
-}
-
-void TServerOutputInterpreter::ApplyPilotPattern(const TPilotPattern& pattern, QStringView line, bool flightIsStarted)
-{
+    const TPilotPattern& pattern = *match.Pattern;
     switch (pattern.Change) {
     case TPilotChange::Connected:
-        PilotConnected(line, flightIsStarted);
+        PilotConnected(line, match.At, flightIsStarted);
         return;
     case TPilotChange::Disconnected:
-        PilotDisconnected(line, flightIsStarted);
+        PilotDisconnected(line, match.At, flightIsStarted);
         return;
     case TPilotChange::Landed:
-        PilotLanded(line, flightIsStarted);
+        PilotLanded(line, match.At, flightIsStarted);
         return;
     default:
         break;
@@ -251,7 +250,7 @@ void TServerOutputInterpreter::ApplyPilotPattern(const TPilotPattern& pattern, Q
     QString& names = pattern.AutomaticEvent >= 0 ? fNameLists[static_cast<std::size_t>(pattern.AutomaticEvent)]
                                                  : fUnlistedNames;
     QString pilotName;
-    if (GetUserFromString(names, line, pattern.Text, pilotName)) {
+    if (TakePilot(names, line, match.At, pilotName)) {
         ApplyPilotChange(pattern, pilotName, flightIsStarted);
     }
 }
@@ -291,10 +290,10 @@ void TServerOutputInterpreter::ApplyPilotChange(const TPilotPattern& pattern, co
     }
 }
 
-void TServerOutputInterpreter::PilotConnected(QStringView line, bool flightIsStarted)
+void TServerOutputInterpreter::PilotConnected(QStringView line, qsizetype at, bool flightIsStarted)
 {
     QString pilotName;
-    if (!FindPilot(line, u") connected.", pilotName)) {
+    if (!PilotNameAt(line, at, pilotName)) {
         return;
     }
     const qsizetype bracket = pilotName.indexOf(u'(');
@@ -310,10 +309,10 @@ void TServerOutputInterpreter::PilotConnected(QStringView line, bool flightIsSta
     fHandler.RefreshUserCountLabel();
 }
 
-void TServerOutputInterpreter::PilotDisconnected(QStringView line, bool flightIsStarted)
+void TServerOutputInterpreter::PilotDisconnected(QStringView line, qsizetype at, bool flightIsStarted)
 {
     QString pilotName;
-    if (!GetUserFromString(fUnlistedNames, line, u" disconnected.", pilotName)) {
+    if (!TakePilot(fUnlistedNames, line, at, pilotName)) {
         return;
     }
     fHandler.WriteText(pilotName + u" disconnected."_s);
@@ -323,12 +322,12 @@ void TServerOutputInterpreter::PilotDisconnected(QStringView line, bool flightIs
     fHandler.RefreshUserCountLabel();
 }
 
-void TServerOutputInterpreter::PilotLanded(QStringView line, bool flightIsStarted)
+void TServerOutputInterpreter::PilotLanded(QStringView line, qsizetype at, bool flightIsStarted)
 {
     QString& landedNames = fNameLists[AutomaticTextEvent::UserLanded];
     const QString before = landedNames;
     QString pilotName;
-    if (!GetUserFromString(landedNames, line, u" landed.", pilotName)) {
+    if (!TakePilot(landedNames, line, at, pilotName)) {
         return;
     }
     fUsers.Landed(pilotName);
@@ -341,18 +340,25 @@ void TServerOutputInterpreter::PilotLanded(QStringView line, bool flightIsStarte
     }
 }
 
-bool TServerOutputInterpreter::FindPilot(QStringView line, QStringView pattern, QString& pilotName) const
+bool TServerOutputInterpreter::PilotNameAt(QStringView line, qsizetype at, QString& pilotName) const
 {
     pilotName.clear();
-    const qsizetype at = line.indexOf(pattern);
-    if (at < 0) {
+    if (at < 0 || IgnoreThisUser(line.first(at))) {
         return false;
     }
     pilotName = line.first(at).toString();
-    if (IgnoreThisUser(pilotName)) {
-        pilotName.clear();
+    return true;
+}
+
+bool TServerOutputInterpreter::TakePilot(QString& nameList, QStringView line, qsizetype at, QString& pilotName) const
+{
+    if (!PilotNameAt(line, at, pilotName)) {
         return false;
     }
+    if (!nameList.isEmpty()) {
+        nameList += u", "_s;
+    }
+    nameList += pilotName;
     return true;
 }
 
@@ -361,29 +367,23 @@ bool TServerOutputInterpreter::GetUserFromString(QString& nameList, QStringView 
 {
     TTraceScope trace("TServerOutputInterpreter.GetUserFromString",
                       [&] { return u"line="_s + line.toString() + u" pattern="_s + pattern.toString(); });
-    if (!FindPilot(line, pattern, pilotName)) {
-        trace.setResult(false);
-        return false;
-    }
-    if (!nameList.isEmpty()) {
-        nameList += u", "_s;
-    }
-    nameList += pilotName;
-    trace.setResult(true);
-    return true;
+    const bool matched = TakePilot(nameList, line, line.indexOf(pattern), pilotName);
+    trace.setResult(matched);
+    return matched;
 }
 
 bool TServerOutputInterpreter::IgnoreThisUser(QStringView name) const
 {
     const qsizetype bracket = name.indexOf(u'(');
-    const QStringView cut = bracket >= 0 ? name.first(bracket) : name;
-    return cut.toString().toUpper() == CrawlerKey();
+    return UpperEquals(bracket >= 0 ? name.first(bracket) : name, CrawlerKey());
 }
 
 const QString& TServerOutputInterpreter::CrawlerKey() const
 {
     const QString& configured = fConfiguration.CTDB.NameOfServerCrawler;
-    if (configured != fCrawlerName || fCrawlerKey.isNull()) {
+    // The cached name shares the setting's text, so the common test is one of two pointers.
+    const bool same = configured.constData() == fCrawlerName.constData() && configured.size() == fCrawlerName.size();
+    if (!same && (configured != fCrawlerName || fCrawlerKey.isNull())) {
         fCrawlerName = configured;
         fCrawlerKey = configured.toUpper();
     }
@@ -441,13 +441,5 @@ bool TServerOutputInterpreter::StartsWithCrawler(QStringView line) const
 {
     const QString& key = CrawlerKey();
     // Without a crawler name nothing is the crawler's; an empty name would hide every line.
-    if (key.isEmpty()) {
-        return false;
-    }
-    // Upper-casing never shortens a text, so the head of the line as long as the name decides.
-    qsizetype head = std::min(key.size(), line.size());
-    if (head < line.size() && line[head - 1].isHighSurrogate()) {
-        ++head;
-    }
-    return line.first(head).toString().toUpper().startsWith(key);
+    return !key.isEmpty() && UpperStartsWith(line, key);
 }

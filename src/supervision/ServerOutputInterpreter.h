@@ -68,12 +68,14 @@ private:
     bool InterpretEventLine(QStringView line, int status, TInterpretation& result);
     void ApplyJoinTimeLimit(QStringView line);
     void InterpretPilotLine(QStringView line, bool flightIsStarted);
-    void ApplyPilotPattern(const TPilotPattern& pattern, QStringView line, bool flightIsStarted);
-    void PilotConnected(QStringView line, bool flightIsStarted);
-    void PilotDisconnected(QStringView line, bool flightIsStarted);
-    void PilotLanded(QStringView line, bool flightIsStarted);
+    void PilotConnected(QStringView line, qsizetype at, bool flightIsStarted);
+    void PilotDisconnected(QStringView line, qsizetype at, bool flightIsStarted);
+    void PilotLanded(QStringView line, qsizetype at, bool flightIsStarted);
     void ApplyPilotChange(const TPilotPattern& pattern, const QString& pilotName, bool flightIsStarted);
-    bool FindPilot(QStringView line, QStringView pattern, QString& pilotName) const;
+    // The pilot's name before a pattern found at that place (-1: not found); nothing for the crawler.
+    bool PilotNameAt(QStringView line, qsizetype at, QString& pilotName) const;
+    // As GetUserFromString, with the pattern's place already known.
+    bool TakePilot(QString& nameList, QStringView line, qsizetype at, QString& pilotName) const;
     void InterpretChatLine(QStringView line, bool flightIsStarted);
     void RaiseAggregatedEvents();
     void MirrorLines(qsizetype first, qsizetype last);

@@ -1,5 +1,6 @@
 #include "supervision/UserList.h"
 
+#include "supervision/CaseInsensitiveText.h"
 #include "supervision/ListBoxView.h"
 
 #include "core/TextFunctions.h"
@@ -81,9 +82,12 @@ int TUserList::GetUserIndexFromName(const QString& userName) const
     if (userName.isEmpty()) {
         return -1;
     }
-    const QString key = userName.toUpper();
-    const auto found =
-        std::ranges::find_if(fUsers, [&key](const TUser& user) { return user.Connected && user.NameKey == key; });
+    // Names are looked up for every pilot line; plain ASCII ones, nearly all, need no upper-cased copy.
+    const bool ascii = IsAsciiText(userName);
+    const QString key = ascii ? QString() : userName.toUpper();
+    const auto found = std::ranges::find_if(fUsers, [&](const TUser& user) {
+        return user.Connected && (ascii ? AsciiUpperEquals(userName, user.NameKey) : user.NameKey == key);
+    });
     return found == fUsers.end() ? -1 : static_cast<int>(found - fUsers.begin());
 }
 
