@@ -14,9 +14,9 @@ namespace testing_support {
 class GTestScenarioChecks final : public ScenarioChecks
 {
 public:
-    void fail(const std::string& message, const std::source_location& where) override
+    void fail(const std::string& message, const char* file, int line) override
     {
-        ADD_FAILURE_AT(where.file_name(), static_cast<int>(where.line())) << message;
+        ADD_FAILURE_AT(file, line) << message;
     }
 };
 

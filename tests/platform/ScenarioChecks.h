@@ -3,7 +3,6 @@
 #include "platform/Text.h"
 #include "platform/WindowTypes.h"
 
-#include <source_location>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -19,25 +18,27 @@ class ScenarioChecks
 public:
     virtual ~ScenarioChecks() = default;
 
-    virtual void fail(const std::string& message, const std::source_location& where) = 0;
+    // The file and line are those of the scenario's expectation (the builtins, unlike
+    // std::source_location, are there in every compiler the project builds with).
+    virtual void fail(const std::string& message, const char* file, int line) = 0;
 
-    bool expect(bool condition, std::string_view what, std::source_location where = std::source_location::current())
+    bool expect(bool condition, std::string_view what, const char* file = __builtin_FILE(), int line = __builtin_LINE())
     {
         if (!condition) {
-            fail(std::string(what), where);
+            fail(std::string(what), file, line);
         }
         return condition;
     }
 
     template <typename Actual, typename Expected>
     bool expectEqual(const Actual& actual, const Expected& expected, std::string_view what,
-                     std::source_location where = std::source_location::current())
+                     const char* file = __builtin_FILE(), int line = __builtin_LINE())
     {
         const Actual wanted = static_cast<Actual>(expected);
         if (actual == wanted) {
             return true;
         }
-        fail(std::string(what) + ": got " + describe(actual) + ", expected " + describe(wanted), where);
+        fail(std::string(what) + ": got " + describe(actual) + ", expected " + describe(wanted), file, line);
         return false;
     }
 

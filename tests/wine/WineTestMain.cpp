@@ -18,9 +18,9 @@ namespace {
 class PrintingChecks final : public ScenarioChecks
 {
 public:
-    void fail(const std::string& message, const std::source_location& where) override
+    void fail(const std::string& message, const char* file, int line) override
     {
-        std::printf("  %s:%u: %s\n", where.file_name(), static_cast<unsigned>(where.line()), message.c_str());
+        std::printf("  %s:%d: %s\n", file, line, message.c_str());
         ++fFailures;
     }
     int failures() const { return fFailures; }
