@@ -1,8 +1,8 @@
 #include "supervision/UserList.h"
 
 #include "supervision/CaseInsensitiveText.h"
-#include "supervision/ListBoxView.h"
 
+#include "core/ListBoxView.h"
 #include "core/TextFunctions.h"
 #include "core/TraceScope.h"
 
@@ -112,8 +112,8 @@ void TUserList::ClearUserlist()
     }
     fUsers.clear();
     if (fListBox != nullptr) {
-        for (int item = fListBox->Count() - 1; item >= 0; --item) {
-            fListBox->DeleteAt(item);
+        for (int item = fListBox->count() - 1; item >= 0; --item) {
+            fListBox->deleteItem(item);
         }
     }
 }
@@ -187,8 +187,8 @@ int TUserList::InsertSortedRecord(const QString& userName)
 
 bool TUserList::KeepsListBoxEntry(const TUser& user, const QString& userName) const
 {
-    return fListBox != nullptr && user.ListBoxIndex >= 0 && user.ListBoxIndex < fListBox->Count() &&
-           fListBox->Item(user.ListBoxIndex) == userName;
+    return fListBox != nullptr && user.ListBoxIndex >= 0 && user.ListBoxIndex < fListBox->count() &&
+           fListBox->itemText(user.ListBoxIndex) == userName;
 }
 
 void TUserList::InsertListBoxEntry(int userIndex)
@@ -197,12 +197,12 @@ void TUserList::InsertListBoxEntry(int userIndex)
         return;
     }
     TUser& user = fUsers[static_cast<std::size_t>(userIndex)];
-    const int count = fListBox->Count();
+    const int count = fListBox->count();
     int position = 0;
-    while (position < count && !IsGreater(fListBox->Item(position), user.Name)) {
+    while (position < count && !IsGreater(fListBox->itemText(position), user.Name)) {
         ++position;
     }
-    fListBox->InsertAt(position, user.Name);
+    fListBox->insertItem(position, user.Name);
     for (TUser& other : fUsers) {
         if (other.ListBoxIndex >= position) {
             ++other.ListBoxIndex;
@@ -215,10 +215,10 @@ void TUserList::DeleteListBoxEntry(TUser& user)
 {
     const int position = user.ListBoxIndex;
     user.ListBoxIndex = TUser::kNoListBoxEntry;
-    if (fListBox == nullptr || position < 0 || position >= fListBox->Count()) {
+    if (fListBox == nullptr || position < 0 || position >= fListBox->count()) {
         return;
     }
-    fListBox->DeleteAt(position);
+    fListBox->deleteItem(position);
     for (TUser& other : fUsers) {
         if (other.ListBoxIndex > position) {
             --other.ListBoxIndex;
@@ -428,7 +428,7 @@ void TUserList::KickAllGUIUsers()
 QString TUserList::GetSelectedID() const
 {
     TTraceScope trace("TUserList.GetSelectedID");
-    const int selected = fListBox != nullptr ? fListBox->FirstSelected() : -1;
+    const int selected = fListBox != nullptr ? fListBox->firstSelected() : -1;
     if (selected < 0) {
         return {};
     }

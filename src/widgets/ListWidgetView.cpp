@@ -4,12 +4,36 @@
 
 #include <QListWidget>
 
-int TListWidgetView::Count() const { return fList->count(); }
+int TListWidgetView::count() const { return fList->count(); }
 
-QString TListWidgetView::Item(int index) const { return fList->item(index)->text(); }
+QString TListWidgetView::itemText(int index) const
+{
+    const QListWidgetItem* item = fList->item(index);
+    return item != nullptr ? item->text() : QString();
+}
 
-void TListWidgetView::InsertAt(int index, const QString& text) { fList->insertItem(index, text); }
+void TListWidgetView::insertItem(int index, const QString& text)
+{
+    fList->insertItem(index < 0 || index > count() ? count() : index, text);
+}
 
-void TListWidgetView::DeleteAt(int index) { delete fList->takeItem(index); }
+void TListWidgetView::deleteItem(int index) { delete fList->takeItem(index); }
 
-int TListWidgetView::FirstSelected() const { return ::FirstSelected(fList); }
+void TListWidgetView::setItemText(int index, const QString& text)
+{
+    if (QListWidgetItem* item = fList->item(index)) {
+        item->setText(text);
+    }
+}
+
+int TListWidgetView::firstSelected() const { return FirstSelected(fList); }
+
+void TListWidgetView::select(int index)
+{
+    fList->clearSelection();
+    if (QListWidgetItem* item = fList->item(index)) {
+        item->setSelected(true);
+    }
+}
+
+void TListWidgetView::repaint() { fList->viewport()->update(); }

@@ -1,20 +1,24 @@
 #pragma once
 
-#include "supervision/ListBoxView.h"
+#include "core/ListBoxView.h"
 
 class QListWidget;
 
-// The pilot list's view on the panel's list widget, which it does not own.
+// A panel's list widget, which it does not own, as the logic's list box: the pilot list keeps the
+// connected pilots' names in it.
 class TListWidgetView final : public TListBoxView
 {
 public:
     explicit TListWidgetView(QListWidget* list) : fList(list) {}
 
-    int Count() const override;
-    QString Item(int index) const override;
-    void InsertAt(int index, const QString& text) override;
-    void DeleteAt(int index) override;
-    int FirstSelected() const override;
+    int count() const override;
+    QString itemText(int index) const override;
+    void insertItem(int index, const QString& text) override;
+    void deleteItem(int index) override;
+    void setItemText(int index, const QString& text) override;
+    int firstSelected() const override;
+    void select(int index) override;
+    void repaint() override;
 
 private:
     QListWidget* fList;

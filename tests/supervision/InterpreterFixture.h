@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MemoryListBox.h"
+#include "core/ListBoxView.h"
 #include "RecordingHandler.h"
 #include "SimulatorHarness.h"
 

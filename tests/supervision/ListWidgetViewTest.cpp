@@ -36,10 +36,16 @@ TEST(ListWidgetViewTest, ShowsTheConnectedPilotsSortedAndSelectsByRow)
     users.Disconnected(u"Ann"_s);
     EXPECT_EQ(Texts(widget), (QStringList{u"Bob"_s, u"Tom"_s}));
 
-    EXPECT_EQ(view.FirstSelected(), -1);
+    EXPECT_EQ(view.firstSelected(), -1);
     widget.item(1)->setSelected(true);
     users.KickSelectUser();
     EXPECT_EQ(sent, QStringList{u".kick 7"_s});
+    view.select(0);
+    EXPECT_EQ(view.firstSelected(), 0);
+    view.setItemText(0, u"Bobby"_s);
+    EXPECT_EQ(view.itemText(0), u"Bobby"_s);
+    view.insertItem(99, u"Zed"_s);
+    EXPECT_EQ(view.itemText(2), u"Zed"_s);
 
     users.ServerStopped();
     EXPECT_EQ(widget.count(), 0);

@@ -2,7 +2,7 @@
 // pilots connect and join, one crashes, one finishes and lands, one lands out, and the server restarts
 // for its next flight plan.
 
-#include "MemoryListBox.h"
+#include "core/ListBoxView.h"
 #include "RecordingHandler.h"
 #include "SimulatorHarness.h"
 
@@ -133,7 +133,7 @@ TEST_F(SimulatedRaceTest, FollowsARaceUntilTheServerRestarts)
     EXPECT_EQ(StateOf(u"Tom"_s), u"joined flight task finished landed turned=1"_s);
     EXPECT_EQ(StateOf(u"Ann"_s), u"joined flight task landed turned=0"_s);
     EXPECT_EQ(StateOf(u"Bob"_s), u"joined flight task crashed turned=0"_s);
-    EXPECT_EQ(fListBox.Items, (QStringList{u"Ann"_s, u"Bob"_s, u"Tom"_s}));
+    EXPECT_EQ(fListBox.items(), (QStringList{u"Ann"_s, u"Bob"_s, u"Tom"_s}));
     EXPECT_EQ(fUsers.GetID(u"Ann"_s), u"102"_s);
 
     const std::set<QString> everybody = {u"Tom"_s, u"Ann"_s, u"Bob"_s};

@@ -1,6 +1,6 @@
 // The pilot list: records sorted by name, the list box kept in step, lookups, kick and ban, warnings.
 
-#include "MemoryListBox.h"
+#include "core/ListBoxView.h"
 
 #include "platform/fake/VirtualClock.h"
 #include "supervision/UserList.h"
@@ -39,11 +39,11 @@ protected:
                 continue;
             }
             ASSERT_GE(user.ListBoxIndex, 0) << user.Name.toStdString();
-            ASSERT_LT(user.ListBoxIndex, fListBox.Count());
-            EXPECT_EQ(fListBox.Items.at(user.ListBoxIndex), user.Name);
+            ASSERT_LT(user.ListBoxIndex, fListBox.count());
+            EXPECT_EQ(fListBox.items().at(user.ListBoxIndex), user.Name);
             ++shown;
         }
-        EXPECT_EQ(shown, fListBox.Count());
+        EXPECT_EQ(shown, fListBox.count());
     }
 
     platform::VirtualClock fClock;
@@ -59,7 +59,7 @@ TEST_F(UserListTest, SortsRecordsAndListBoxOrdinally)
     fUsers.Connected(u"alice"_s, u"2"_s);
     fUsers.Connected(u"Carl"_s, u"3"_s);
     EXPECT_EQ(Names(), (QStringList{u"Bob"_s, u"Carl"_s, u"alice"_s}));
-    EXPECT_EQ(fListBox.Items, (QStringList{u"Bob"_s, u"Carl"_s, u"alice"_s}));
+    EXPECT_EQ(fListBox.items(), (QStringList{u"Bob"_s, u"Carl"_s, u"alice"_s}));
     ExpectListBoxInStep();
 }
 
@@ -73,8 +73,8 @@ TEST_F(UserListTest, ListBoxIndexesFollowInsertionsAndRemovals)
     ExpectListBoxInStep();
     fUsers.Disconnected(u"D"_s);
     ExpectListBoxInStep();
-    EXPECT_EQ(fListBox.Items, (QStringList{u"A"_s, u"C"_s}));
-    fListBox.Selected = 1;
+    EXPECT_EQ(fListBox.items(), (QStringList{u"A"_s, u"C"_s}));
+    fListBox.select(1);
     EXPECT_EQ(fUsers.GetSelectedID(), u"3"_s);
 }
 
@@ -85,7 +85,7 @@ TEST_F(UserListTest, ReconnectUnderANewIdKeepsTheOldRecordAndShowsTheNameOnce)
     fUsers.Connected(u"Tom"_s, u"2"_s);
     ASSERT_EQ(fUsers.Users().size(), 2u);
     EXPECT_EQ(fUsers.Count(), 1);
-    EXPECT_EQ(fListBox.Items, QStringList{u"Tom"_s});
+    EXPECT_EQ(fListBox.items(), QStringList{u"Tom"_s});
     EXPECT_EQ(fUsers.GetID(u"tom"_s), u"2"_s);
     EXPECT_TRUE(std::ranges::any_of(fUsers.Users(), [](const TUser& user) { return user.Disconnected; }));
     ExpectListBoxInStep();
@@ -98,7 +98,7 @@ TEST_F(UserListTest, AConnectLineForAConnectedIdResetsThatRecord)
     fUsers.Connected(u"Tom"_s, u"1"_s);
     ASSERT_EQ(fUsers.Users().size(), 1u);
     EXPECT_FALSE(fUsers.Users()[0].JoinedGame);
-    EXPECT_EQ(fListBox.Items, QStringList{u"Tom"_s});
+    EXPECT_EQ(fListBox.items(), QStringList{u"Tom"_s});
     ExpectListBoxInStep();
 }
 
@@ -107,7 +107,7 @@ TEST_F(UserListTest, ARecordReusedUnderAnotherNameLeavesNoStaleName)
     fUsers.Connected(u"Tom"_s, u"1"_s);
     fUsers.Connected(u"Ann"_s, u"2"_s);
     fUsers.Connected(u"Tim"_s, u"1"_s);
-    EXPECT_EQ(fListBox.Items, (QStringList{u"Ann"_s, u"Tim"_s}));
+    EXPECT_EQ(fListBox.items(), (QStringList{u"Ann"_s, u"Tim"_s}));
     ExpectListBoxInStep();
 }
 
@@ -219,7 +219,7 @@ TEST_F(UserListTest, KicksAndBansConnectedPilotsByTheirId)
 
     fSent.clear();
     fUsers.KickSelectUser();
-    fListBox.Selected = fListBox.Items.indexOf(u"Tom"_s);
+    fListBox.select(fListBox.items().indexOf(u"Tom"_s));
     fUsers.BanSelectUser();
     EXPECT_EQ(fSent, QStringList{u".ban 7"_s});
 
@@ -235,7 +235,7 @@ TEST_F(UserListTest, ClearingEmptiesRecordsAndListBox)
     fUsers.Connected(u"Ann"_s, u"8"_s);
     fUsers.NewTask();
     EXPECT_TRUE(fUsers.Users().empty());
-    EXPECT_TRUE(fListBox.Items.isEmpty());
+    EXPECT_TRUE(fListBox.items().isEmpty());
     fUsers.SetDefaultValues(5);
     EXPECT_FALSE(fUsers.WereUsersConnectedOnServer());
 }

@@ -1,7 +1,7 @@
 // The chat-driven vote kick: who may start and vote, the strict majority, the target leaving, the
 // time-out on the virtual clock, and every text the pilots and the operator see.
 
-#include "MemoryListBox.h"
+#include "core/ListBoxView.h"
 
 #include "platform/fake/VirtualClock.h"
 #include "supervision/UserList.h"
