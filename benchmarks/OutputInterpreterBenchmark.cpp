@@ -39,12 +39,15 @@ public:
     void RestartNotTalkingTimer() override {}
 };
 
-QString Pilot(int number) { return u"Pilot%1"_s.arg(number, 2, 10, QChar(u'0')); }
+QString Pilot(int number)
+{
+    return u"Pilot%1"_s.arg(number, 2, 10, QChar(u'0'));
+}
 
 const QStringList kNewLines = {
-    Pilot(1) + u" turned TP3."_s,     Pilot(2) + u": nice thermal here"_s, Pilot(3) + u" crashed."_s,
-    Pilot(4) + u" landed."_s,         Pilot(5) + u" released"_s,           Pilot(6) + u" turned TP2."_s,
-    Pilot(7) + u": anyone near TP4?"_s, Pilot(8) + u" entered cloud."_s,   Pilot(9) + u" completed task."_s,
+    Pilot(1) + u" turned TP3."_s,       Pilot(2) + u": nice thermal here"_s, Pilot(3) + u" crashed."_s,
+    Pilot(4) + u" landed."_s,           Pilot(5) + u" released"_s,           Pilot(6) + u" turned TP2."_s,
+    Pilot(7) + u": anyone near TP4?"_s, Pilot(8) + u" entered cloud."_s,     Pilot(9) + u" completed task."_s,
     Pilot(10) + u" turned TP5."_s,
 };
 
@@ -53,14 +56,15 @@ QString OldOutput()
 {
     QStringList lines = {u"Dedicated server started"_s};
     for (int pilot = 1; pilot <= kPilots; ++pilot) {
-        lines << Pilot(pilot) + u"(%1) connected."_s.arg(1000 + pilot) << Pilot(pilot) + u" entered the game."_s;
+        lines << Pilot(pilot) + u"(%1) connected."_s.arg(1000 + pilot)
+              << Pilot(pilot) + u" entered the game."_s;
     }
     lines << u"Flight started."_s;
     const qsizetype newLength = kNewLines.join(u"\r\n"_s).size() + 2;
     qsizetype length = lines.join(u"\r\n"_s).size();
     for (int line = 0; length + 40 < kOutputLength - newLength; ++line) {
         lines << Pilot(line % kPilots + 1) + (line % 3 == 0 ? u": still climbing, %1 m"_s.arg(line)
-                                                           : u" turned TP%1."_s.arg(line % 7));
+                                                            : u" turned TP%1."_s.arg(line % 7));
         length += lines.last().size() + 2;
     }
     const qsizetype padding = kOutputLength - newLength - length - 2 - u"Server: "_s.size();

@@ -25,7 +25,8 @@ char16_t AsciiUpper(char16_t unit)
 
 bool AsciiUpperEquals(QStringView asciiText, QStringView key)
 {
-    return std::ranges::equal(asciiText, key, [](QChar a, QChar b) { return AsciiUpper(a.unicode()) == b.unicode(); });
+    return std::ranges::equal(asciiText, key,
+                              [](QChar a, QChar b) { return AsciiUpper(a.unicode()) == b.unicode(); });
 }
 
 bool IsAsciiText(QStringView text)

@@ -10,7 +10,10 @@
 // Position of an ASCII phrase in the text, compared with Unicode case folding as Qt::CaseInsensitive
 // does; -1 when absent.
 qsizetype IndexOfPhrase(QStringView text, QStringView asciiPhrase);
-inline bool ContainsPhrase(QStringView text, QStringView asciiPhrase) { return IndexOfPhrase(text, asciiPhrase) >= 0; }
+inline bool ContainsPhrase(QStringView text, QStringView asciiPhrase)
+{
+    return IndexOfPhrase(text, asciiPhrase) >= 0;
+}
 
 bool IsAsciiText(QStringView text);
 // UpperEquals for a text known to be plain ASCII.

@@ -2,7 +2,8 @@
 
 #include "platform/Clock.h"
 
-TClockTimer::TClockTimer(const platform::Clock& clock, std::uint32_t intervalMs, std::function<void()> onTimer)
+TClockTimer::TClockTimer(const platform::Clock& clock, std::uint32_t intervalMs,
+                         std::function<void()> onTimer)
     : fClock(clock), fIntervalMs(intervalMs), fOnTimer(std::move(onTimer))
 {
     fWake.setSingleShot(true);

@@ -47,7 +47,7 @@ constexpr int ServerInfoBlocked = 997;
 constexpr int TaskInfoBlocked = 998;
 
 // The order in which the events collected over one reading of the output are raised.
-constexpr std::array<int, 24> AggregatedOrder = {3, 4, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15,
+constexpr std::array<int, 24> AggregatedOrder = {3, 4,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15,
                                                  0, 17, 19, 22, 23, 24, 25, 26, 27, 28, 29, 30};
 } // namespace AutomaticTextEvent
 

@@ -27,8 +27,11 @@ constexpr std::array<TPilotPattern, 27> kPatterns = {{
     {u" left penalty zone.", None, SL::LeftPenaltyZone, AT::UserLeftPenaltyZone, {}},
     {u" found an outstanding lift.", None, SL::FoundOutstandingLift, AT::UserFoundOutstandingLift, {}},
     {u" broke the tow rope.", StartedFlight, SL::BrokeTowRope, AT::UserBrokeTowRope, {}},
-    {u" has trouble following the towplane.", StartedFlight, SL::TroubleFollowingTowplane,
-     AT::UserTroubleWithTowplane, {}},
+    {u" has trouble following the towplane.",
+     StartedFlight,
+     SL::TroubleFollowingTowplane,
+     AT::UserTroubleWithTowplane,
+     {}},
     {u" repaired his plane on the fly.", None, SL::RepairedPlane, AT::UserRepairedPlane, {}},
     {u" landed.", Landed, SL::Landed, AT::UserLanded, {}},
     {u" entered the game.", Joined, SL::EnteredGame, AT::UserJoinedGame, {}},
@@ -38,9 +41,16 @@ constexpr std::array<TPilotPattern, 27> kPatterns = {{
     {u" disconnected.", Disconnected, SL::Disconnected, -1, {}},
     {u" started task.", StartedTask, SL::StartedTask, AT::UserStartedTask, {}},
     {u" left cloud.", None, SL::LeftCloud, AT::UserLeftCloud, {}},
-    {u" got penalty for wrong turnpoint window entrance", None, SL::PenaltyWrongWindowEntrance,
-     AT::UserPenaltyWrongWindowEntrance, {}},
-    {u" got penalty for touching turnpoint window", None, SL::PenaltyTouchingWindow, AT::UserPenaltyTouchingWindow, {}},
+    {u" got penalty for wrong turnpoint window entrance",
+     None,
+     SL::PenaltyWrongWindowEntrance,
+     AT::UserPenaltyWrongWindowEntrance,
+     {}},
+    {u" got penalty for touching turnpoint window",
+     None,
+     SL::PenaltyTouchingWindow,
+     AT::UserPenaltyTouchingWindow,
+     {}},
     {u" has eaten ", None, SL::HasEaten, AT::UserEatingTailKnuckle, {}},
     {u" likes G-forces", None, SL::LikesGForces, AT::UserLikesGForces, {}},
     {u" ripped his wing off", None, SL::RippedWing, AT::UserRippedWing, {}},
@@ -95,7 +105,10 @@ bool StandsAt(QStringView line, qsizetype at, QStringView text)
 
 } // namespace
 
-std::span<const TPilotPattern> PilotPatterns() { return kPatterns; }
+std::span<const TPilotPattern> PilotPatterns()
+{
+    return kPatterns;
+}
 
 TPilotMatch FindPilotPattern(QStringView line)
 {

@@ -5,7 +5,8 @@
 #include <span>
 
 // What a pilot line changes in the pilot list.
-enum class TPilotChange {
+enum class TPilotChange
+{
     None,
     Crashed,
     Finished,

@@ -17,7 +17,8 @@ public:
     virtual void ServerlistUserDelete(const QString& userName, bool flightIsStarted) = 0;
     virtual void ServerlistUserJoined(const QString& userName, bool flightIsStarted) = 0;
     virtual void ServerlistUserEvent(int eventNr, const QString& userName, bool flightIsStarted) = 0;
-    virtual void ServerlistTalking(const QString& talkingText, const QString& userName, bool flightIsStarted) = 0;
+    virtual void ServerlistTalking(const QString& talkingText, const QString& userName,
+                                   bool flightIsStarted) = 0;
 
     // --- chat automation ---
     virtual void AddEvent(int event, const QString& someText) = 0;

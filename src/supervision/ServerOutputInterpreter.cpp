@@ -1,14 +1,13 @@
 #include "supervision/ServerOutputInterpreter.h"
 
-#include "supervision/CaseInsensitiveText.h"
-#include "supervision/PilotPatterns.h"
-#include "supervision/ServerOutputHandler.h"
-#include "supervision/UserList.h"
-
 #include "core/TextFunctions.h"
 #include "core/TraceScope.h"
 #include "platform/WindowSystem.h"
 #include "settings/Configuration.h"
+#include "supervision/CaseInsensitiveText.h"
+#include "supervision/PilotPatterns.h"
+#include "supervision/ServerOutputHandler.h"
+#include "supervision/UserList.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -23,7 +22,10 @@ constexpr QStringView kFlightStarted = u"Flight started.";
 // The number stands one blank after the phrase.
 constexpr qsizetype kJoinTimeNumberOffset = 27;
 
-QString ChatCommandParameter(QStringView line) { return u"line="_s + line.toString(); }
+QString ChatCommandParameter(QStringView line)
+{
+    return u"line="_s + line.toString();
+}
 
 // The newest part of a text longer than the output box can be read at once, beginning with a whole line.
 QString NewestLines(const std::u16string& text, std::size_t limit)
@@ -42,15 +44,17 @@ QString NewestLines(const std::u16string& text, std::size_t limit)
 } // namespace
 
 TServerOutputInterpreter::TServerOutputInterpreter(platform::WindowSystem& windows, TUserList& users,
-                                                   TServerOutputHandler& handler, TConfiguration& configuration,
-                                                   int serverIndex)
-    : fWindows(windows), fUsers(users), fHandler(handler), fConfiguration(configuration), fServerIndex(serverIndex)
+                                                   TServerOutputHandler& handler,
+                                                   TConfiguration& configuration, int serverIndex)
+    : fWindows(windows), fUsers(users), fHandler(handler), fConfiguration(configuration),
+      fServerIndex(serverIndex)
 {
 }
 
 // --- reading the window ---
 
-void TServerOutputInterpreter::ReadServerWindow(platform::WindowHandle serverBox, platform::WindowHandle serverOutput)
+void TServerOutputInterpreter::ReadServerWindow(platform::WindowHandle serverBox,
+                                                platform::WindowHandle serverOutput)
 {
     TTraceScope trace("TServerOutputInterpreter.ReadServerWindow");
     ReadListBox(serverBox, fServerStatusList);
@@ -109,7 +113,8 @@ int TServerOutputInterpreter::GetLastCount() const
         }
         bool agrees = true;
         for (qsizetype back = 1; back <= context && agrees; ++back) {
-            agrees = candidate - back < 0 || fServerText.Line(candidate - back) == fLastServerText.Line(oldLast - back);
+            agrees = candidate - back < 0 ||
+                     fServerText.Line(candidate - back) == fLastServerText.Line(oldLast - back);
         }
         if (agrees) {
             const int start = candidate == newLast ? -1 : static_cast<int>(candidate + 1);
@@ -129,7 +134,8 @@ bool TServerOutputInterpreter::IsDSEvent(QStringView line)
         return true;
     }
     const qsizetype marker = line.indexOf(u":> ", colon);
-    const QStringView examined = marker >= 0 ? line.sliced(marker + 3) : line.sliced(std::min<qsizetype>(2, line.size()));
+    const QStringView examined =
+        marker >= 0 ? line.sliced(marker + 3) : line.sliced(std::min<qsizetype>(2, line.size()));
     return !examined.contains(u':');
 }
 
@@ -148,7 +154,8 @@ qsizetype TServerOutputInterpreter::LastServerStartLine() const
 
 TInterpretation TServerOutputInterpreter::InterpretServerText(int status)
 {
-    TTraceScope trace("TServerOutputInterpreter.InterpretServerText", [&] { return u"status="_s + TraceValue(status); });
+    TTraceScope trace("TServerOutputInterpreter.InterpretServerText",
+                      [&] { return u"status="_s + TraceValue(status); });
     TInterpretation result;
     const int lastCount = GetLastCount();
     if (lastCount < 0) {
@@ -221,7 +228,8 @@ void TServerOutputInterpreter::ApplyJoinTimeLimit(QStringView line)
         number.truncate(blank);
     }
     std::int32_t minutes = 0;
-    const bool known = fServerIndex >= 0 && fServerIndex < static_cast<int>(fConfiguration.DedicatedServers.size());
+    const bool known =
+        fServerIndex >= 0 && fServerIndex < static_cast<int>(fConfiguration.DedicatedServers.size());
     if (known && TryStrToInt(number.toString(), minutes)) {
         fConfiguration.DedicatedServers[static_cast<std::size_t>(fServerIndex)].JoinTimeLimit = minutes;
     }
@@ -247,8 +255,9 @@ void TServerOutputInterpreter::InterpretPilotLine(QStringView line, bool flightI
     default:
         break;
     }
-    QString& names = pattern.AutomaticEvent >= 0 ? fNameLists[static_cast<std::size_t>(pattern.AutomaticEvent)]
-                                                 : fUnlistedNames;
+    QString& names = pattern.AutomaticEvent >= 0
+                         ? fNameLists[static_cast<std::size_t>(pattern.AutomaticEvent)]
+                         : fUnlistedNames;
     QString pilotName;
     if (TakePilot(names, line, match.At, pilotName)) {
         ApplyPilotChange(pattern, pilotName, flightIsStarted);
@@ -350,7 +359,8 @@ bool TServerOutputInterpreter::PilotNameAt(QStringView line, qsizetype at, QStri
     return true;
 }
 
-bool TServerOutputInterpreter::TakePilot(QString& nameList, QStringView line, qsizetype at, QString& pilotName) const
+bool TServerOutputInterpreter::TakePilot(QString& nameList, QStringView line, qsizetype at,
+                                         QString& pilotName) const
 {
     if (!PilotNameAt(line, at, pilotName)) {
         return false;
@@ -382,7 +392,8 @@ const QString& TServerOutputInterpreter::CrawlerKey() const
 {
     const QString& configured = fConfiguration.CTDB.NameOfServerCrawler;
     // The cached name shares the setting's text, so the common test is one of two pointers.
-    const bool same = configured.constData() == fCrawlerName.constData() && configured.size() == fCrawlerName.size();
+    const bool same =
+        configured.constData() == fCrawlerName.constData() && configured.size() == fCrawlerName.size();
     if (!same && (configured != fCrawlerName || fCrawlerKey.isNull())) {
         fCrawlerName = configured;
         fCrawlerKey = configured.toUpper();

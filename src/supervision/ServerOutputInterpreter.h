@@ -1,9 +1,8 @@
 #pragma once
 
+#include "platform/WindowTypes.h"
 #include "supervision/EventKinds.h"
 #include "supervision/ServerTextLines.h"
-
-#include "platform/WindowTypes.h"
 
 #include <QString>
 #include <QStringList>
@@ -45,7 +44,8 @@ public:
     int GetLastCount() const;
     static bool IsDSEvent(QStringView line);
     TInterpretation InterpretServerText(int status);
-    bool GetUserFromString(QString& nameList, QStringView line, QStringView pattern, QString& pilotName) const;
+    bool GetUserFromString(QString& nameList, QStringView line, QStringView pattern,
+                           QString& pilotName) const;
     bool IgnoreThisUser(QStringView name) const;
     void CheckForTalking(QStringView line);
 

@@ -33,7 +33,8 @@ bool TServerTextLines::SameLines(const TServerTextLines& other) const
         return false;
     }
     // A snapshot shared with the last reading is the same text without looking at it.
-    const bool sharedText = fText.size() == other.fText.size() && fText.constData() == other.fText.constData();
+    const bool sharedText =
+        fText.size() == other.fText.size() && fText.constData() == other.fText.constData();
     if (sharedText || fText == other.fText) {
         return true;
     }

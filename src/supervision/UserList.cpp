@@ -1,10 +1,9 @@
 #include "supervision/UserList.h"
 
-#include "supervision/CaseInsensitiveText.h"
-
 #include "core/ListBoxView.h"
 #include "core/TextFunctions.h"
 #include "core/TraceScope.h"
+#include "supervision/CaseInsensitiveText.h"
 
 #include <algorithm>
 
@@ -20,7 +19,10 @@ bool IsGreater(const QString& text, const QString& than)
     return QString::compare(text, than, Qt::CaseSensitive) > 0;
 }
 
-QString NameParameter(const QString& userName) { return u"userName="_s + userName; }
+QString NameParameter(const QString& userName)
+{
+    return u"userName="_s + userName;
+}
 
 } // namespace
 
@@ -72,8 +74,8 @@ int TUserList::GetUserIndexFromID(const QString& userID) const
     if (userID.isEmpty()) {
         return -1;
     }
-    const auto found =
-        std::ranges::find_if(fUsers, [&userID](const TUser& user) { return user.Connected && user.ID == userID; });
+    const auto found = std::ranges::find_if(
+        fUsers, [&userID](const TUser& user) { return user.Connected && user.ID == userID; });
     return found == fUsers.end() ? -1 : static_cast<int>(found - fUsers.begin());
 }
 
@@ -102,7 +104,10 @@ void TUserList::SetDefaultValues(int userIndex)
     fUsers[static_cast<std::size_t>(userIndex)] = TUser{};
 }
 
-void TUserList::AssignUser(TUser& destination, const TUser& source) { destination = source; }
+void TUserList::AssignUser(TUser& destination, const TUser& source)
+{
+    destination = source;
+}
 
 void TUserList::ClearUserlist()
 {
@@ -118,7 +123,10 @@ void TUserList::ClearUserlist()
     }
 }
 
-bool TUserList::WereUsersConnectedOnServer() const { return !fUsers.empty(); }
+bool TUserList::WereUsersConnectedOnServer() const
+{
+    return !fUsers.empty();
+}
 
 QString TUserList::GetUsername(const QString& ID) const
 {
@@ -146,7 +154,8 @@ QString TUserList::GetUserIDFromServerText(const QString& serverText)
 
 void TUserList::Connected(const QString& userName, const QString& userID)
 {
-    TTraceScope trace("TUserList.Connected", [&] { return NameParameter(userName) + u" userID="_s + userID; });
+    TTraceScope trace("TUserList.Connected",
+                      [&] { return NameParameter(userName) + u" userID="_s + userID; });
     if (userName.isEmpty()) {
         return;
     }
@@ -179,8 +188,8 @@ void TUserList::Connected(const QString& userName, const QString& userID)
 
 int TUserList::InsertSortedRecord(const QString& userName)
 {
-    const auto place =
-        std::ranges::find_if(fUsers, [&userName](const TUser& user) { return IsGreater(user.Name, userName); });
+    const auto place = std::ranges::find_if(
+        fUsers, [&userName](const TUser& user) { return IsGreater(user.Name, userName); });
     const auto inserted = fUsers.insert(place, TUser{});
     return static_cast<int>(inserted - fUsers.begin());
 }
@@ -241,52 +250,42 @@ void TUserList::Disconnected(const QString& userName)
 
 // --- pilot states ---
 
+void TUserList::SetState(const char* methodName, const QString& userName, bool TUser::*state)
+{
+    TTraceScope trace(methodName, [&] { return NameParameter(userName); });
+    if (TUser* user = ConnectedUser(userName)) {
+        user->*state = true;
+    }
+}
+
 void TUserList::Joined(const QString& userName)
 {
-    TTraceScope trace("TUserList.Joined", [&] { return NameParameter(userName); });
-    if (TUser* user = ConnectedUser(userName)) {
-        user->JoinedGame = true;
-    }
+    SetState("TUserList.Joined", userName, &TUser::JoinedGame);
 }
 
 void TUserList::StartedFlight(const QString& userName)
 {
-    TTraceScope trace("TUserList.StartedFlight", [&] { return NameParameter(userName); });
-    if (TUser* user = ConnectedUser(userName)) {
-        user->StartedFlight = true;
-    }
+    SetState("TUserList.StartedFlight", userName, &TUser::StartedFlight);
 }
 
 void TUserList::StartedTask(const QString& userName)
 {
-    TTraceScope trace("TUserList.StartedTask", [&] { return NameParameter(userName); });
-    if (TUser* user = ConnectedUser(userName)) {
-        user->StartedTask = true;
-    }
+    SetState("TUserList.StartedTask", userName, &TUser::StartedTask);
 }
 
 void TUserList::Finished(const QString& userName)
 {
-    TTraceScope trace("TUserList.Finished", [&] { return NameParameter(userName); });
-    if (TUser* user = ConnectedUser(userName)) {
-        user->Finished = true;
-    }
+    SetState("TUserList.Finished", userName, &TUser::Finished);
 }
 
 void TUserList::Landed(const QString& userName)
 {
-    TTraceScope trace("TUserList.Landed", [&] { return NameParameter(userName); });
-    if (TUser* user = ConnectedUser(userName)) {
-        user->Landed = true;
-    }
+    SetState("TUserList.Landed", userName, &TUser::Landed);
 }
 
 void TUserList::Crashed(const QString& userName)
 {
-    TTraceScope trace("TUserList.Crashed", [&] { return NameParameter(userName); });
-    if (TUser* user = ConnectedUser(userName)) {
-        user->Crashed = true;
-    }
+    SetState("TUserList.Crashed", userName, &TUser::Crashed);
 }
 
 void TUserList::Turned(const QString& userName)
@@ -324,10 +323,7 @@ void TUserList::Voted(const QString& userName, const QString& voted)
 
 void TUserList::TaskVoted(const QString& userName)
 {
-    TTraceScope trace("TUserList.TaskVoted", [&] { return NameParameter(userName); });
-    if (TUser* user = ConnectedUser(userName)) {
-        user->TaskVoted = true;
-    }
+    SetState("TUserList.TaskVoted", userName, &TUser::TaskVoted);
 }
 
 // --- questions ---
@@ -335,7 +331,8 @@ void TUserList::TaskVoted(const QString& userName)
 bool TUserList::AreAllUsersLanded() const
 {
     TTraceScope trace("TUserList.AreAllUsersLanded");
-    const bool landed = std::ranges::none_of(fUsers, [](const TUser& user) { return user.Connected && !user.Landed; });
+    const bool landed =
+        std::ranges::none_of(fUsers, [](const TUser& user) { return user.Connected && !user.Landed; });
     trace.setResult(landed);
     return landed;
 }
@@ -490,9 +487,11 @@ void TUserList::StartVote(const QString& starter, const QString& target)
              u" bt there is still another vote active!"_s);
     } else if (targetIndex < 0) {
         Send(u"[VoteKick] Username unknown! Vote aborted!"_s);
-        Note(u"[VoteKick] "_s + starter + u" wanted to start VoteKick with unknown username ("_s + target + u")!"_s);
+        Note(u"[VoteKick] "_s + starter + u" wanted to start VoteKick with unknown username ("_s + target +
+             u")!"_s);
     } else if (joined < kFewestVoteKickPilots) {
-        Send(u"[VoteKick] Votekicks are only allowed with more than 3 people joined the game! Vote aborted!"_s);
+        Send(
+            u"[VoteKick] Votekicks are only allowed with more than 3 people joined the game! Vote aborted!"_s);
         Note(u"[VoteKick] "_s + starter + u" + wanted to start VoteKick against ("_s + target +
              u") but there are only "_s + QString::number(joined) + u" users in the game!"_s);
     } else {
@@ -502,7 +501,8 @@ void TUserList::StartVote(const QString& starter, const QString& target)
             user.AllowToVote = user.JoinedGame;
         }
         Send(u"[VoteKick] Please vote with \"votekick yes/no\"."_s);
-        Send(u"[VoteKick] As soon as more than 50% voted with yes user \""_s + target + u"\" will be kicked!"_s);
+        Send(u"[VoteKick] As soon as more than 50% voted with yes user \""_s + target +
+             u"\" will be kicked!"_s);
         Send(u"[VoteKick] Only current active people who already joined are allowed to vote!."_s);
         Send(u"[VoteKick] The vote will be active for the next 60 seconds."_s);
         Note(u"[VoteKick] "_s + starter + u" started VoteKick against "_s + target + u"!"_s);
@@ -535,8 +535,8 @@ void TUserList::CheckVotes(bool displayStats)
         return;
     }
     const int allowed = static_cast<int>(std::ranges::count_if(fUsers, &TUser::AllowToVote));
-    const int yes = static_cast<int>(
-        std::ranges::count_if(fUsers, [](const TUser& user) { return user.AllowToVote && user.Voted == kYes; }));
+    const int yes = static_cast<int>(std::ranges::count_if(
+        fUsers, [](const TUser& user) { return user.AllowToVote && user.Voted == kYes; }));
     const auto target = std::ranges::find_if(fUsers, &TUser::KickTarget);
     if (target == fUsers.end()) {
         tmrVoteKick.Stop();
@@ -547,7 +547,8 @@ void TUserList::CheckVotes(bool displayStats)
         return;
     }
     if (displayStats) {
-        Note(u"[VoteKick] Allowed Users: "_s + QString::number(allowed) + u" Voted with yes: "_s + QString::number(yes));
+        Note(u"[VoteKick] Allowed Users: "_s + QString::number(allowed) + u" Voted with yes: "_s +
+             QString::number(yes));
     }
     if (yes >= allowed / 2 + 1) {
         const QString name = target->Name;

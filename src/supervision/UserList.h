@@ -38,7 +38,10 @@ public:
     TClockTimer& VoteKickTimer() { return tmrVoteKick; }
 
     void SetOnSendTextToServer(TSendTextToServer callback) { fOnSendTextToServer = std::move(callback); }
-    void SetOnFirstUserConnected(TFirstUserConnected callback) { fOnFirstUserConnected = std::move(callback); }
+    void SetOnFirstUserConnected(TFirstUserConnected callback)
+    {
+        fOnFirstUserConnected = std::move(callback);
+    }
     void SetOnSendStatusTextToServer(TSendStatusTextToServer callback)
     {
         fOnSendStatusTextToServer = std::move(callback);
@@ -89,6 +92,7 @@ public:
 private:
     // The connected record of that name, or nothing; also nothing for an empty name.
     TUser* ConnectedUser(const QString& userName);
+    void SetState(const char* methodName, const QString& userName, bool TUser::*state);
     int InsertSortedRecord(const QString& userName);
     bool KeepsListBoxEntry(const TUser& user, const QString& userName) const;
     void InsertListBoxEntry(int userIndex);

@@ -4,7 +4,10 @@
 
 #include <QListWidget>
 
-int TListWidgetView::count() const { return fList->count(); }
+int TListWidgetView::count() const
+{
+    return fList->count();
+}
 
 QString TListWidgetView::itemText(int index) const
 {
@@ -17,7 +20,10 @@ void TListWidgetView::insertItem(int index, const QString& text)
     fList->insertItem(index < 0 || index > count() ? count() : index, text);
 }
 
-void TListWidgetView::deleteItem(int index) { delete fList->takeItem(index); }
+void TListWidgetView::deleteItem(int index)
+{
+    delete fList->takeItem(index);
+}
 
 void TListWidgetView::setItemText(int index, const QString& text)
 {
@@ -26,7 +32,10 @@ void TListWidgetView::setItemText(int index, const QString& text)
     }
 }
 
-int TListWidgetView::firstSelected() const { return FirstSelected(fList); }
+int TListWidgetView::firstSelected() const
+{
+    return FirstSelected(fList);
+}
 
 void TListWidgetView::select(int index)
 {
@@ -36,4 +45,7 @@ void TListWidgetView::select(int index)
     }
 }
 
-void TListWidgetView::repaint() { fList->viewport()->update(); }
+void TListWidgetView::repaint()
+{
+    fList->viewport()->update();
+}

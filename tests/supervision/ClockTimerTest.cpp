@@ -1,10 +1,10 @@
 // A timer decided by the clock seam: tests move the virtual clock instead of waiting.
 
-#include "platform/fake/VirtualClock.h"
 #include "supervision/ClockTimer.h"
 
-#include <gtest/gtest.h>
+#include "platform/fake/VirtualClock.h"
 
+#include <gtest/gtest.h>
 #include <limits>
 
 namespace {

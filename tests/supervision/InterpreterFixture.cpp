@@ -44,9 +44,9 @@ QString StateText(const TUser& user)
 {
     QStringList words;
     const std::pair<bool, const char16_t*> flags[] = {
-        {user.Connected, u"connected"}, {user.Disconnected, u"disconnected"}, {user.JoinedGame, u"joined"},
+        {user.Connected, u"connected"},  {user.Disconnected, u"disconnected"}, {user.JoinedGame, u"joined"},
         {user.StartedFlight, u"flight"}, {user.StartedTask, u"task"},          {user.Finished, u"finished"},
-        {user.Landed, u"landed"},       {user.Crashed, u"crashed"},
+        {user.Landed, u"landed"},        {user.Crashed, u"crashed"},
     };
     for (const auto& [set, word] : flags) {
         if (set) {

@@ -1,16 +1,14 @@
 #pragma once
 
-#include "core/ListBoxView.h"
 #include "RecordingHandler.h"
 #include "SimulatorHarness.h"
-
+#include "core/ListBoxView.h"
 #include "platform/fake/VirtualClock.h"
 #include "settings/Configuration.h"
 #include "supervision/ServerOutputInterpreter.h"
 #include "supervision/UserList.h"
 
 #include <gtest/gtest.h>
-
 #include <memory>
 
 // An interpreter reading a server window of the fake desktop. The tests write the output box's text

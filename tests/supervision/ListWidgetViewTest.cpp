@@ -1,8 +1,9 @@
 // The pilot list keeping the panel's list widget in step through its view.
 
+#include "widgets/ListWidgetView.h"
+
 #include "platform/fake/VirtualClock.h"
 #include "supervision/UserList.h"
-#include "widgets/ListWidgetView.h"
 
 #include <QListWidget>
 

@@ -2,7 +2,6 @@
 // what is reported and mirrored, and what the pilot list learns from them.
 
 #include "InterpreterFixture.h"
-
 #include "supervision/EventKinds.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -11,8 +10,7 @@ namespace {
 
 const QString S = u"Dedicated server started"_s;
 
-template <typename Case>
-std::string CaseName(const ::testing::TestParamInfo<Case>& info)
+template <typename Case> std::string CaseName(const ::testing::TestParamInfo<Case>& info)
 {
     return info.param.name;
 }
@@ -64,9 +62,11 @@ const LastCountCase kLastCountCases[] = {
      5},
     {"OldTailGone", {u"X"_s, u"Y"_s}, {u"A"_s, u"B"_s}, 0},
     {"TenLinesOfContextAtMost",
-     QStringList{u"Q"_s} + QStringList{u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s, u"6"_s, u"7"_s, u"8"_s, u"9"_s, u"10"_s} +
+     QStringList{u"Q"_s} +
+         QStringList{u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s, u"6"_s, u"7"_s, u"8"_s, u"9"_s, u"10"_s} +
          QStringList{u"T"_s},
-     QStringList{u"R"_s} + QStringList{u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s, u"6"_s, u"7"_s, u"8"_s, u"9"_s, u"10"_s} +
+     QStringList{u"R"_s} +
+         QStringList{u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s, u"6"_s, u"7"_s, u"8"_s, u"9"_s, u"10"_s} +
          QStringList{u"T"_s, u"N"_s},
      12},
     {"ContextBeforeTheFirstLineCountsAsEqual", {u"A"_s, u"B"_s, u"C"_s}, {u"C"_s, u"D"_s}, 1},
@@ -130,7 +130,8 @@ const InterpretCase kInterpretCases[] = {
     {"RestartEndsTheReading",
      kTom,
      kTom + QStringList{u"Tom crashed."_s, u"Dedicated server restarting."_s, u"Ann(8) connected."_s},
-     {u"UserEvent 0 Tom"_s, u"AddEvent 3 Tom"_s, u"Output Tom crashed."_s, u"Output Dedicated server restarting."_s}},
+     {u"UserEvent 0 Tom"_s, u"AddEvent 3 Tom"_s, u"Output Tom crashed."_s,
+      u"Output Dedicated server restarting."_s}},
     {"StopEndsTheReading",
      kTom,
      kTom + QStringList{u"Dedicated server stopped"_s, u"Tom crashed."_s},
@@ -148,21 +149,21 @@ const InterpretCase kInterpretCases[] = {
     {"CollectedEventsInTheirOrder",
      kTom,
      kTom + QStringList{u"Ann(8) connected."_s, u"Tom landed."_s, u"Tom crashed."_s, u"Tom turned TP1."_s},
-     {u"Status Ann connected."_s, u"UserAdd Ann"_s, u"UserEvent 14 Ann"_s, u"UserCount"_s, u"UserEvent 19 Tom"_s,
-      u"UserEvent 0 Tom"_s, u"UserEvent 2 Tom"_s, u"AddEvent 3 Tom"_s, u"AddEvent 6 Tom"_s, u"AddEvent 0 Ann"_s,
-      u"AddEvent 17 Tom"_s, u"Output Ann(8) connected."_s, u"Output Tom landed."_s, u"Output Tom crashed."_s,
-      u"Output Tom turned TP1."_s}},
+     {u"Status Ann connected."_s, u"UserAdd Ann"_s, u"UserEvent 14 Ann"_s, u"UserCount"_s,
+      u"UserEvent 19 Tom"_s, u"UserEvent 0 Tom"_s, u"UserEvent 2 Tom"_s, u"AddEvent 3 Tom"_s,
+      u"AddEvent 6 Tom"_s, u"AddEvent 0 Ann"_s, u"AddEvent 17 Tom"_s, u"Output Ann(8) connected."_s,
+      u"Output Tom landed."_s, u"Output Tom crashed."_s, u"Output Tom turned TP1."_s}},
     {"OldOutputGoneReadsFromTheLastServerStart",
      {u"X1"_s, u"X2"_s},
      {u"A"_s, S, u"Tom(7) connected."_s, u"Tom crashed."_s},
-     {u"UpdateServerList"_s, u"Status Tom connected."_s, u"UserAdd Tom"_s, u"UserEvent 14 Tom"_s, u"UserCount"_s,
-      u"UserEvent 0 Tom"_s, u"AddEvent 3 Tom"_s, u"AddEvent 0 Tom"_s, u"Output "_s + S,
+     {u"UpdateServerList"_s, u"Status Tom connected."_s, u"UserAdd Tom"_s, u"UserEvent 14 Tom"_s,
+      u"UserCount"_s, u"UserEvent 0 Tom"_s, u"AddEvent 3 Tom"_s, u"AddEvent 0 Tom"_s, u"Output "_s + S,
       u"Output Tom(7) connected."_s, u"Output Tom crashed."_s}},
     {"WithoutAServerStartFromTheFirstLine",
      {u"X1"_s},
      {u"A"_s, u"Tom(7) connected."_s},
-     {u"Status Tom connected."_s, u"UserAdd Tom"_s, u"UserEvent 14 Tom"_s, u"UserCount"_s, u"AddEvent 0 Tom"_s,
-      u"Output A"_s, u"Output Tom(7) connected."_s}},
+     {u"Status Tom connected."_s, u"UserAdd Tom"_s, u"UserEvent 14 Tom"_s, u"UserCount"_s,
+      u"AddEvent 0 Tom"_s, u"Output A"_s, u"Output Tom(7) connected."_s}},
     {"BlankLinesNotMirrored",
      kTom,
      kTom + QStringList{u""_s, u"   "_s, u"Tom crashed."_s},
@@ -223,21 +224,37 @@ const PatternCase kPatternCases[] = {
     {"TroubleFollowingTowplane", u"Tom has trouble following the towplane."_s, Reported(10, 14), u"Tom"_s,
      u"connected joined flight"_s},
     {"RepairedPlane", u"Tom repaired his plane on the fly."_s, Reported(11, 15), u"Tom"_s, kTomJoined},
-    {"Landed", u"Tom landed."_s, {u"UserEvent 19 Tom"_s, u"AddEvent 17 Tom"_s}, u"Tom"_s, u"connected joined landed"_s},
-    {"EnteredGame", u"Tom entered the game."_s,
-     {u"UserJoined Tom"_s, u"UserEvent 13 Tom"_s, u"UserCount"_s, u"AddEvent 19 Tom"_s}, u"Tom"_s, kTomJoined},
-    {"RestartedTask", u"Tom restarted task."_s, {u"UserEvent 16 Tom"_s}, u"Tom"_s, u"connected joined task"_s},
+    {"Landed",
+     u"Tom landed."_s,
+     {u"UserEvent 19 Tom"_s, u"AddEvent 17 Tom"_s},
+     u"Tom"_s,
+     u"connected joined landed"_s},
+    {"EnteredGame",
+     u"Tom entered the game."_s,
+     {u"UserJoined Tom"_s, u"UserEvent 13 Tom"_s, u"UserCount"_s, u"AddEvent 19 Tom"_s},
+     u"Tom"_s,
+     kTomJoined},
+    {"RestartedTask",
+     u"Tom restarted task."_s,
+     {u"UserEvent 16 Tom"_s},
+     u"Tom"_s,
+     u"connected joined task"_s},
     {"Restarted", u"Tom restarted."_s, {u"UserEvent 17 Tom"_s}, u"Tom"_s, kTomJoined},
-    {"Connected", u"Ann(8) connected."_s,
-     {u"Status Ann connected."_s, u"UserAdd Ann"_s, u"UserEvent 14 Ann"_s, u"UserCount"_s, u"AddEvent 0 Ann"_s},
-     u"Ann"_s, u"connected"_s},
-    {"Disconnected", u"Tom disconnected."_s,
-     {u"Status Tom disconnected."_s, u"UserDelete Tom"_s, u"UserEvent 15 Tom"_s, u"UserCount"_s}, u"Tom"_s,
+    {"Connected",
+     u"Ann(8) connected."_s,
+     {u"Status Ann connected."_s, u"UserAdd Ann"_s, u"UserEvent 14 Ann"_s, u"UserCount"_s,
+      u"AddEvent 0 Ann"_s},
+     u"Ann"_s,
+     u"connected"_s},
+    {"Disconnected",
+     u"Tom disconnected."_s,
+     {u"Status Tom disconnected."_s, u"UserDelete Tom"_s, u"UserEvent 15 Tom"_s, u"UserCount"_s},
+     u"Tom"_s,
      u"disconnected"_s},
     {"StartedTask", u"Tom started task."_s, Reported(18, 22), u"Tom"_s, u"connected joined task"_s},
     {"LeftCloud", u"Tom left cloud."_s, Reported(20, 23), u"Tom"_s, kTomJoined},
-    {"PenaltyWrongEntrance", u"Tom got penalty for wrong turnpoint window entrance"_s, Reported(21, 24), u"Tom"_s,
-     kTomJoined},
+    {"PenaltyWrongEntrance", u"Tom got penalty for wrong turnpoint window entrance"_s, Reported(21, 24),
+     u"Tom"_s, kTomJoined},
     {"PenaltyTouchingWindow", u"Tom got penalty for touching turnpoint window"_s, Reported(22, 25), u"Tom"_s,
      kTomJoined},
     {"HasEaten", u"Tom has eaten a tail knuckle."_s, Reported(23, 26), u"Tom"_s, kTomJoined},
@@ -287,9 +304,15 @@ const PilotStateCase kPilotStateCases[] = {
       u"Tom turned A."_s, u"Tom crashed."_s, u"Tom restarted."_s},
      u"Tom"_s,
      u"connected joined"_s},
-    {"CrawlerNeverListed", {S, u"CRAWLER(3) connected."_s, u"crawler entered the game."_s}, u"CRAWLER"_s, u"none"_s},
+    {"CrawlerNeverListed",
+     {S, u"CRAWLER(3) connected."_s, u"crawler entered the game."_s},
+     u"CRAWLER"_s,
+     u"none"_s},
     {"LinesOfAnUnknownPilotChangeNothing", {S, u"Ann crashed."_s}, u"Ann"_s, u"none"_s},
-    {"NamesLookedUpIgnoringCase", {S, u"Tom(7) connected."_s, u"TOM crashed."_s}, u"Tom"_s, u"connected crashed"_s},
+    {"NamesLookedUpIgnoringCase",
+     {S, u"Tom(7) connected."_s, u"TOM crashed."_s},
+     u"Tom"_s,
+     u"connected crashed"_s},
 };
 
 class PilotStateTest : public InterpreterFixture, public ::testing::WithParamInterface<PilotStateCase>
@@ -302,7 +325,8 @@ TEST_P(PilotStateTest, FollowsTheOutput)
     EXPECT_EQ(StateOf(GetParam().pilot), GetParam().state);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PilotStateTest, ::testing::ValuesIn(kPilotStateCases), CaseName<PilotStateCase>);
+INSTANTIATE_TEST_SUITE_P(Cases, PilotStateTest, ::testing::ValuesIn(kPilotStateCases),
+                         CaseName<PilotStateCase>);
 
 // --- single behaviours ---
 
@@ -311,16 +335,18 @@ using OutputInterpreterTest = InterpreterFixture;
 TEST_F(OutputInterpreterTest, AfterARestartLineTheNextReadingStartsAtTheLastServerStart)
 {
     ReadOld(kTom);
-    const QStringList restarted = kTom + QStringList{u"Dedicated server restarting."_s, S, u"Ann(8) connected."_s};
+    const QStringList restarted =
+        kTom + QStringList{u"Dedicated server restarting."_s, S, u"Ann(8) connected."_s};
     EXPECT_TRUE(Cycle(restarted).serverRestarted);
     EXPECT_TRUE(fInterpreter.LastServerText().IsEmpty());
     fHandler.Calls.clear();
 
     const TInterpretation next = Cycle(restarted);
     EXPECT_FALSE(next.serverRestarted);
-    EXPECT_EQ(fHandler.Calls, (QStringList{u"UpdateServerList"_s, u"Status Ann connected."_s, u"UserAdd Ann"_s,
-                                           u"UserEvent 14 Ann"_s, u"UserCount"_s, u"AddEvent 0 Ann"_s, u"Output "_s + S,
-                                           u"Output Ann(8) connected."_s}));
+    EXPECT_EQ(fHandler.Calls,
+              (QStringList{u"UpdateServerList"_s, u"Status Ann connected."_s, u"UserAdd Ann"_s,
+                           u"UserEvent 14 Ann"_s, u"UserCount"_s, u"AddEvent 0 Ann"_s, u"Output "_s + S,
+                           u"Output Ann(8) connected."_s}));
 }
 
 TEST_F(OutputInterpreterTest, LinesAfterAStopLineAreNeverRead)
@@ -331,7 +357,8 @@ TEST_F(OutputInterpreterTest, LinesAfterAStopLineAreNeverRead)
     fHandler.Calls.clear();
 
     Cycle(stopped + QStringList{u"Tom landed."_s});
-    EXPECT_EQ(fHandler.Calls, (QStringList{u"UserEvent 19 Tom"_s, u"AddEvent 17 Tom"_s, u"Output Tom landed."_s}));
+    EXPECT_EQ(fHandler.Calls,
+              (QStringList{u"UserEvent 19 Tom"_s, u"AddEvent 17 Tom"_s, u"Output Tom landed."_s}));
     EXPECT_EQ(StateOf(u"Tom"_s), u"connected landed"_s);
 }
 
@@ -340,7 +367,8 @@ TEST_F(OutputInterpreterTest, FirstRunRebuildsThePilotListWithoutTextsOrChatChec
     fInterpreter.SetFirstRun(true);
     fHandler.QuietTimerRunning = true;
     Cycle({u"Old race"_s, S, u"Tom(7) connected."_s, u"Tom entered the game."_s, u"Tom started task."_s,
-           u"Tom: hello"_s, u"Ann(8) connected."_s, u"Ann entered the game."_s, u"Tom landed."_s, u"Ann crashed."_s});
+           u"Tom: hello"_s, u"Ann(8) connected."_s, u"Ann entered the game."_s, u"Tom landed."_s,
+           u"Ann crashed."_s});
 
     EXPECT_EQ(StateOf(u"Tom"_s), u"connected joined task landed"_s);
     EXPECT_EQ(StateOf(u"Ann"_s), u"connected joined crashed"_s);
@@ -357,10 +385,8 @@ TEST_F(OutputInterpreterTest, FirstRunRebuildsThePilotListWithoutTextsOrChatChec
 TEST_F(OutputInterpreterTest, JoinTimeLimitLinesSetTheServersLimitWhenTheyCarryANumber)
 {
     const std::pair<QString, int> cases[] = {
-        {u"Join time limit changed to 15 minutes."_s, 15},
-        {u"JOIN TIME LIMIT CHANGED TO 20"_s, 20},
-        {u"Join time limit changed to soon."_s, 20},
-        {u"Join time limit changed to"_s, 20},
+        {u"Join time limit changed to 15 minutes."_s, 15}, {u"JOIN TIME LIMIT CHANGED TO 20"_s, 20},
+        {u"Join time limit changed to soon."_s, 20},       {u"Join time limit changed to"_s, 20},
         {u"Join time limit changed to 0 minutes."_s, 0},
     };
     QStringList output = {S};
@@ -436,7 +462,8 @@ TEST_F(OutputInterpreterTest, AnOutputLongerThanOneReadIsFollowedAtItsNewestLine
     ReadOld(output);
     Cycle(output + QStringList{u"Tom crashed."_s});
 
-    EXPECT_EQ(fHandler.Calls, (QStringList{u"UserEvent 0 Tom"_s, u"AddEvent 3 Tom"_s, u"Output Tom crashed."_s}));
+    EXPECT_EQ(fHandler.Calls,
+              (QStringList{u"UserEvent 0 Tom"_s, u"AddEvent 3 Tom"_s, u"Output Tom crashed."_s}));
     EXPECT_EQ(StateOf(u"Tom"_s), u"connected crashed"_s);
     const TServerTextLines& seen = fInterpreter.ServerText();
     EXPECT_LE(seen.Text().size(), static_cast<qsizetype>(TServerOutputInterpreter::kOutputReadLimit - 1));

@@ -2,9 +2,15 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-void TRecordingHandler::UpdateServerList() { Calls << u"UpdateServerList"_s; }
+void TRecordingHandler::UpdateServerList()
+{
+    Calls << u"UpdateServerList"_s;
+}
 
-void TRecordingHandler::ServerlistUpdateJoinTime(int status) { Calls << u"UpdateJoinTime "_s + QString::number(status); }
+void TRecordingHandler::ServerlistUpdateJoinTime(int status)
+{
+    Calls << u"UpdateJoinTime "_s + QString::number(status);
+}
 
 void TRecordingHandler::ServerlistUserAdd(const QString& userName, bool flightIsStarted)
 {
@@ -26,7 +32,8 @@ void TRecordingHandler::ServerlistUserEvent(int eventNr, const QString& userName
     Record(u"UserEvent "_s + QString::number(eventNr) + u' ' + userName, flightIsStarted);
 }
 
-void TRecordingHandler::ServerlistTalking(const QString& talkingText, const QString& userName, bool flightIsStarted)
+void TRecordingHandler::ServerlistTalking(const QString& talkingText, const QString& userName,
+                                          bool flightIsStarted)
 {
     Record(u"Talking "_s + userName + u" | "_s + talkingText, flightIsStarted);
 }
@@ -41,17 +48,35 @@ void TRecordingHandler::InfoTextHandling(const QString& textLine, const QString&
     Calls << u"InfoText "_s + textCommand + u" | "_s + textLine;
 }
 
-void TRecordingHandler::VoteForKickHandling(const QString& textLine) { Calls << u"VoteKick "_s + textLine; }
+void TRecordingHandler::VoteForKickHandling(const QString& textLine)
+{
+    Calls << u"VoteKick "_s + textLine;
+}
 
-void TRecordingHandler::CheckForAbuse(const QString& textLine) { Calls << u"Abuse "_s + textLine; }
+void TRecordingHandler::CheckForAbuse(const QString& textLine)
+{
+    Calls << u"Abuse "_s + textLine;
+}
 
-void TRecordingHandler::WriteText(const QString& s) { Calls << u"Status "_s + s; }
+void TRecordingHandler::WriteText(const QString& s)
+{
+    Calls << u"Status "_s + s;
+}
 
-void TRecordingHandler::WriteServerOutput(const QString& textLine) { Calls << u"Output "_s + textLine; }
+void TRecordingHandler::WriteServerOutput(const QString& textLine)
+{
+    Calls << u"Output "_s + textLine;
+}
 
-void TRecordingHandler::RefreshUserCountLabel() { Calls << u"UserCount"_s; }
+void TRecordingHandler::RefreshUserCountLabel()
+{
+    Calls << u"UserCount"_s;
+}
 
-void TRecordingHandler::RestartNotTalkingTimer() { Calls << u"QuietTimerRestarted"_s; }
+void TRecordingHandler::RestartNotTalkingTimer()
+{
+    Calls << u"QuietTimerRestarted"_s;
+}
 
 QStringList TRecordingHandler::Only(const QString& prefix) const
 {

@@ -18,7 +18,8 @@ public:
     void ServerlistUserDelete(const QString& userName, bool flightIsStarted) override;
     void ServerlistUserJoined(const QString& userName, bool flightIsStarted) override;
     void ServerlistUserEvent(int eventNr, const QString& userName, bool flightIsStarted) override;
-    void ServerlistTalking(const QString& talkingText, const QString& userName, bool flightIsStarted) override;
+    void ServerlistTalking(const QString& talkingText, const QString& userName,
+                           bool flightIsStarted) override;
     void AddEvent(int event, const QString& someText) override;
     void InfoTextHandling(const QString& textLine, const QString& textCommand) override;
     void VoteForKickHandling(const QString& textLine) override;

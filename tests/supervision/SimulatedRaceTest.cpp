@@ -2,10 +2,9 @@
 // pilots connect and join, one crashes, one finishes and lands, one lands out, and the server restarts
 // for its next flight plan.
 
-#include "core/ListBoxView.h"
 #include "RecordingHandler.h"
 #include "SimulatorHarness.h"
-
+#include "core/ListBoxView.h"
 #include "platform/Text.h"
 #include "platform/fake/VirtualClock.h"
 #include "settings/Configuration.h"
@@ -13,7 +12,6 @@
 #include "supervision/UserList.h"
 
 #include <gtest/gtest.h>
-
 #include <set>
 
 using namespace Qt::Literals::StringLiterals;
@@ -82,9 +80,12 @@ protected:
         }
         const TUser& user = fUsers.Users()[static_cast<std::size_t>(index)];
         QStringList words;
-        for (const auto& [set, word] : {std::pair{user.JoinedGame, u"joined"_s}, {user.StartedFlight, u"flight"_s},
-                                        {user.StartedTask, u"task"_s}, {user.Finished, u"finished"_s},
-                                        {user.Landed, u"landed"_s}, {user.Crashed, u"crashed"_s}}) {
+        for (const auto& [set, word] : {std::pair{user.JoinedGame, u"joined"_s},
+                                        {user.StartedFlight, u"flight"_s},
+                                        {user.StartedTask, u"task"_s},
+                                        {user.Finished, u"finished"_s},
+                                        {user.Landed, u"landed"_s},
+                                        {user.Crashed, u"crashed"_s}}) {
             if (set) {
                 words << word;
             }
@@ -152,8 +153,8 @@ TEST_F(SimulatedRaceTest, FollowsARaceUntilTheServerRestarts)
     EXPECT_TRUE(landOuts.first().startsWith(u"UserEvent 12 Ann"_s));
 
     // Every line from the server's start to its restart line is mirrored once, in order.
-    const QStringList memo = QString::fromStdU16String(fHarness->windows().windowText(fServer.output))
-                                 .split(u"\r\n"_s);
+    const QStringList memo =
+        QString::fromStdU16String(fHarness->windows().windowText(fServer.output)).split(u"\r\n"_s);
     const qsizetype first = memo.indexOf(u"Dedicated server started"_s);
     const qsizetype restart = memo.indexOf(u"Dedicated server restarting."_s);
     ASSERT_GE(first, 0);

@@ -12,11 +12,17 @@ namespace {
 TEST(CaseInsensitiveTextTest, FindsPhrasesAsQtDoesIgnoringCase)
 {
     const QString texts[] = {
-        u"Dedicated server started"_s, u"DEDICATED SERVER STARTED"_s, u"xx dedicated Server started."_s,
-        u"Dedicated server"_s,         u"\u212Aelvin flight started."_s, u"Flight started"_s,
-        u""_s,                         u"Stra\u00DFe Flight STARTED."_s,
+        u"Dedicated server started"_s,
+        u"DEDICATED SERVER STARTED"_s,
+        u"xx dedicated Server started."_s,
+        u"Dedicated server"_s,
+        u"\u212Aelvin flight started."_s,
+        u"Flight started"_s,
+        u""_s,
+        u"Stra\u00DFe Flight STARTED."_s,
     };
-    const QString phrases[] = {u"Dedicated server started"_s, u"Flight started."_s, u"Kelvin"_s, u"started"_s};
+    const QString phrases[] = {u"Dedicated server started"_s, u"Flight started."_s, u"Kelvin"_s,
+                               u"started"_s};
     for (const QString& text : texts) {
         for (const QString& phrase : phrases) {
             EXPECT_EQ(IndexOfPhrase(text, phrase), text.indexOf(phrase, 0, Qt::CaseInsensitive))
@@ -28,8 +34,12 @@ TEST(CaseInsensitiveTextTest, FindsPhrasesAsQtDoesIgnoringCase)
 TEST(CaseInsensitiveTextTest, ComparesUpperCasedTextsAsToUpperDoes)
 {
     const std::pair<QString, QString> pairs[] = {
-        {u"crawler"_s, u"CRAWLER"_s},       {u"Crawler 2"_s, u"CRAWLER"_s}, {u"stra\u00DFe"_s, u"STRASSE"_s},
-        {u"\u00E9mile"_s, u"\u00C9MILE"_s}, {u""_s, u""_s},                 {u"crawlers: hi"_s, u"CRAWLER"_s},
+        {u"crawler"_s, u"CRAWLER"_s},
+        {u"Crawler 2"_s, u"CRAWLER"_s},
+        {u"stra\u00DFe"_s, u"STRASSE"_s},
+        {u"\u00E9mile"_s, u"\u00C9MILE"_s},
+        {u""_s, u""_s},
+        {u"crawlers: hi"_s, u"CRAWLER"_s},
         {u"cr"_s, u"CRAWLER"_s},
     };
     for (const auto& [text, key] : pairs) {
@@ -42,7 +52,8 @@ TEST(CaseInsensitiveTextTest, ComparesUpperCasedTextsAsToUpperDoes)
 const TPilotPattern* FirstPatternInTableOrder(const QString& line)
 {
     for (const TPilotPattern& pattern : PilotPatterns()) {
-        if (line.contains(pattern.Text) && (pattern.Unless.isEmpty() || !line.contains(pattern.Unless, Qt::CaseInsensitive))) {
+        if (line.contains(pattern.Text) &&
+            (pattern.Unless.isEmpty() || !line.contains(pattern.Unless, Qt::CaseInsensitive))) {
             return &pattern;
         }
     }

@@ -1,9 +1,9 @@
 // The pilot list: records sorted by name, the list box kept in step, lookups, kick and ban, warnings.
 
-#include "core/ListBoxView.h"
-
-#include "platform/fake/VirtualClock.h"
 #include "supervision/UserList.h"
+
+#include "core/ListBoxView.h"
+#include "platform/fake/VirtualClock.h"
 
 #include <gtest/gtest.h>
 
@@ -65,7 +65,8 @@ TEST_F(UserListTest, SortsRecordsAndListBoxOrdinally)
 
 TEST_F(UserListTest, ListBoxIndexesFollowInsertionsAndRemovals)
 {
-    for (const auto& [name, id] : {std::pair{u"D"_s, u"4"_s}, {u"B"_s, u"2"_s}, {u"A"_s, u"1"_s}, {u"C"_s, u"3"_s}}) {
+    for (const auto& [name, id] :
+         {std::pair{u"D"_s, u"4"_s}, {u"B"_s, u"2"_s}, {u"A"_s, u"1"_s}, {u"C"_s, u"3"_s}}) {
         fUsers.Connected(name, id);
         ExpectListBoxInStep();
     }
@@ -171,8 +172,10 @@ TEST_F(UserListTest, OutLandedMeansStartedLandedAndNotFinished)
         bool landed;
         bool outLanded;
     };
-    const Case cases[] = {
-        {true, false, true, true}, {true, true, true, false}, {false, false, true, false}, {true, false, false, false}};
+    const Case cases[] = {{true, false, true, true},
+                          {true, true, true, false},
+                          {false, false, true, false},
+                          {true, false, false, false}};
     for (const Case& test : cases) {
         fUsers.ClearUserlist();
         fUsers.Connected(u"Tom"_s, u"1"_s);

@@ -2,7 +2,6 @@
 // time-out on the virtual clock, and every text the pilots and the operator see.
 
 #include "core/ListBoxView.h"
-
 #include "platform/fake/VirtualClock.h"
 #include "supervision/UserList.h"
 
@@ -13,7 +12,8 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 const QString kPleaseVote = u"send [VoteKick] Please vote with \"votekick yes/no\"."_s;
-const QString kOnlyJoined = u"send [VoteKick] Only current active people who already joined are allowed to vote!."_s;
+const QString kOnlyJoined =
+    u"send [VoteKick] Only current active people who already joined are allowed to vote!."_s;
 const QString kSixtySeconds = u"send [VoteKick] The vote will be active for the next 60 seconds."_s;
 
 class VoteKickTest : public ::testing::Test
@@ -66,10 +66,12 @@ TEST_F(VoteKickTest, ThreeJoinedPilotsCannotStartAVote)
 {
     Join({u"Tom"_s, u"Ann"_s, u"Bob"_s});
     Chat(u"Tom: startvotekick Bob"_s);
-    EXPECT_EQ(fTexts, (QStringList{
-                          u"send [VoteKick] Votekicks are only allowed with more than 3 people joined the game! Vote aborted!"_s,
-                          u"note [VoteKick] Tom + wanted to start VoteKick against (Bob) but there are only 3 users in the game!"_s,
-                      }));
+    EXPECT_EQ(
+        fTexts,
+        (QStringList{
+            u"send [VoteKick] Votekicks are only allowed with more than 3 people joined the game! Vote aborted!"_s,
+            u"note [VoteKick] Tom + wanted to start VoteKick against (Bob) but there are only 3 users in the game!"_s,
+        }));
     EXPECT_FALSE(fUsers.VoteKickTimer().Enabled());
     EXPECT_FALSE(Record(u"Bob"_s).KickTarget);
 }
@@ -78,13 +80,14 @@ TEST_F(VoteKickTest, FourJoinedPilotsOpenAVoteThatThreeYesVotesDecide)
 {
     Join({u"Tom"_s, u"Ann"_s, u"Bob"_s, u"Dan"_s});
     Chat(u"Tom: StartVoteKick dan"_s);
-    EXPECT_EQ(fTexts, (QStringList{
-                          kPleaseVote,
-                          u"send [VoteKick] As soon as more than 50% voted with yes user \"dan\" will be kicked!"_s,
-                          kOnlyJoined,
-                          kSixtySeconds,
-                          u"note [VoteKick] Tom started VoteKick against dan!"_s,
-                      }));
+    EXPECT_EQ(fTexts,
+              (QStringList{
+                  kPleaseVote,
+                  u"send [VoteKick] As soon as more than 50% voted with yes user \"dan\" will be kicked!"_s,
+                  kOnlyJoined,
+                  kSixtySeconds,
+                  u"note [VoteKick] Tom started VoteKick against dan!"_s,
+              }));
     EXPECT_TRUE(Record(u"Dan"_s).KickTarget);
     EXPECT_EQ(Record(u"Tom"_s).Voted, u"YES"_s);
 
@@ -158,7 +161,8 @@ TEST_F(VoteKickTest, TheTargetLeavingKeepsTheVoteOpenUntilItsMajority)
     Chat(u"Ann: votekick yes"_s);
     EXPECT_TRUE(fUsers.VoteKickTimer().Enabled());
     Chat(u"Bob: votekick yes"_s);
-    EXPECT_EQ(fTexts.filter(u"send"_s), QStringList{u"send [VoteKick] More than 50% of the users want to kick \"Dan\"!"_s});
+    EXPECT_EQ(fTexts.filter(u"send"_s),
+              QStringList{u"send [VoteKick] More than 50% of the users want to kick \"Dan\"!"_s});
     EXPECT_FALSE(fUsers.VoteKickTimer().Enabled());
 }
 
@@ -193,24 +197,28 @@ TEST_F(VoteKickTest, RefusesStartsThatCannotBeHeld)
     Chat(u"Zed: startvotekick Dan"_s);
     Chat(u"Eve: startvotekick Dan"_s);
     Chat(u"Tom: startvotekick Nobody"_s);
-    EXPECT_EQ(fTexts, (QStringList{
-                          u"note [VoteKick] Zed's ID not found!"_s,
-                          u"send [VoteKick] You have to join the game before you can start a VoteKick! Vote aborted!"_s,
-                          u"note [VoteKick] Eve wanted to start VoteKick against Dan without joining the game!"_s,
-                          u"send [VoteKick] Username unknown! Vote aborted!"_s,
-                          u"note [VoteKick] Tom wanted to start VoteKick with unknown username (Nobody)!"_s,
-                      }));
+    EXPECT_EQ(
+        fTexts,
+        (QStringList{
+            u"note [VoteKick] Zed's ID not found!"_s,
+            u"send [VoteKick] You have to join the game before you can start a VoteKick! Vote aborted!"_s,
+            u"note [VoteKick] Eve wanted to start VoteKick against Dan without joining the game!"_s,
+            u"send [VoteKick] Username unknown! Vote aborted!"_s,
+            u"note [VoteKick] Tom wanted to start VoteKick with unknown username (Nobody)!"_s,
+        }));
 
     Chat(u"Tom: startvotekick Dan"_s);
     fTexts.clear();
     Chat(u"Ann: startvotekick Bob"_s);
     Chat(u"Eve: votekick yes"_s);
-    EXPECT_EQ(fTexts, (QStringList{
-                          u"send [VoteKick] There is already another vote active! Try your VoteKick later again!"_s,
-                          u"note [VoteKick] Ann wanted to start a new VoteKick against Bob bt there is still another vote active!"_s,
-                          u"send [VoteKick] You have to join the game before you can start a VoteKick! Vote aborted!"_s,
-                          u"note [VoteKick] Eve wanted to start VoteKick against  without joining the game!"_s,
-                      }));
+    EXPECT_EQ(
+        fTexts,
+        (QStringList{
+            u"send [VoteKick] There is already another vote active! Try your VoteKick later again!"_s,
+            u"note [VoteKick] Ann wanted to start a new VoteKick against Bob bt there is still another vote active!"_s,
+            u"send [VoteKick] You have to join the game before you can start a VoteKick! Vote aborted!"_s,
+            u"note [VoteKick] Eve wanted to start VoteKick against  without joining the game!"_s,
+        }));
 }
 
 TEST_F(VoteKickTest, VotesGivenWhileIdleCountWhenTheNextVoteOpens)
