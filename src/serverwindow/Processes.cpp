@@ -104,7 +104,7 @@ TControlItem TProcesses::ReadControl(WindowHandle control, const Rect& windowRec
     const Rect rect = RectOf(control);
     const Rect relative{rect.left - windowRect.left, rect.top - windowRect.top, rect.right - windowRect.right,
                         rect.bottom - windowRect.bottom};
-    return TControlItem(control, fWindows.controlId(control), TextOf(control), ClassOf(control), relative);
+    return TControlItem(control, fWindows.controlId(control), fWindows, ClassOf(control), relative);
 }
 
 // Handle 0 is answered here: it names no window, so the system is not asked.
