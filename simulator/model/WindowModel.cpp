@@ -26,10 +26,10 @@ std::uint32_t WindowModel::freeSlot()
     return 0;
 }
 
-WindowHandle WindowModel::create(const WindowSpec& spec)
+WindowHandle WindowModel::create(const WindowLayout& layout)
 {
-    const Window* parent = spec.parent != 0 ? find(spec.parent) : nullptr;
-    if (spec.parent != 0 && parent == nullptr) {
+    const Window* parent = layout.parent != 0 ? find(layout.parent) : nullptr;
+    if (layout.parent != 0 && parent == nullptr) {
         return 0;
     }
     const std::uint32_t slot = freeSlot();
@@ -38,14 +38,14 @@ WindowHandle WindowModel::create(const WindowSpec& spec)
     }
     const WindowHandle handle = platform::makeWindowHandle(fProcess, slot);
     Window window;
-    window.spec = spec;
-    window.screenRect = spec.rect;
+    window.layout = layout;
+    window.screenRect = layout.rect;
     if (parent != nullptr) {
         window.screenRect.left += parent->screenRect.left;
         window.screenRect.right += parent->screenRect.left;
         window.screenRect.top += parent->screenRect.top;
         window.screenRect.bottom += parent->screenRect.top;
-        find(spec.parent)->children.push_back(handle);
+        find(layout.parent)->children.push_back(handle);
     } else {
         fTopLevel.push_back(handle);
     }
@@ -69,7 +69,7 @@ void WindowModel::destroy(WindowHandle window)
     if (fObserver != nullptr) {
         fObserver->windowDestroyed(window);
     }
-    if (Window* parent = find(found->spec.parent)) {
+    if (Window* parent = find(found->layout.parent)) {
         std::erase(parent->children, window);
     }
     std::erase(fTopLevel, window);
@@ -106,7 +106,7 @@ std::vector<WindowHandle> WindowModel::descendants(WindowHandle window) const
 std::u16string WindowModel::text(WindowHandle window) const
 {
     const Window* found = find(window);
-    return found != nullptr ? found->spec.text : std::u16string();
+    return found != nullptr ? found->layout.text : std::u16string();
 }
 
 std::u16string WindowModel::text(WindowHandle window, std::size_t bufferSize) const
@@ -115,13 +115,13 @@ std::u16string WindowModel::text(WindowHandle window, std::size_t bufferSize) co
     if (found == nullptr || bufferSize == 0) {
         return std::u16string();
     }
-    return found->spec.text.substr(0, bufferSize - 1);
+    return found->layout.text.substr(0, bufferSize - 1);
 }
 
 void WindowModel::setText(WindowHandle window, const std::u16string& text)
 {
     if (Window* found = find(window)) {
-        found->spec.text = text;
+        found->layout.text = text;
         if (fObserver != nullptr) {
             fObserver->textChanged(window);
         }
@@ -131,7 +131,7 @@ void WindowModel::setText(WindowHandle window, const std::u16string& text)
 void WindowModel::appendText(WindowHandle window, const std::u16string& text)
 {
     if (Window* found = find(window)) {
-        found->spec.text += text;
+        found->layout.text += text;
         if (fObserver != nullptr) {
             fObserver->textChanged(window);
         }
@@ -141,7 +141,7 @@ void WindowModel::appendText(WindowHandle window, const std::u16string& text)
 std::u16string WindowModel::className(WindowHandle window) const
 {
     const Window* found = find(window);
-    return found != nullptr ? found->spec.className.substr(0, platform::kMaxClassNameLength) : std::u16string();
+    return found != nullptr ? found->layout.className.substr(0, platform::kMaxClassNameLength) : std::u16string();
 }
 
 platform::Rect WindowModel::rect(WindowHandle window) const
@@ -153,28 +153,28 @@ platform::Rect WindowModel::rect(WindowHandle window) const
 std::int32_t WindowModel::controlId(WindowHandle window) const
 {
     const Window* found = find(window);
-    return found != nullptr ? found->spec.controlId : 0;
+    return found != nullptr ? found->layout.controlId : 0;
 }
 
 WindowHandle WindowModel::owner(WindowHandle window) const
 {
     const Window* found = find(window);
-    return found != nullptr ? found->spec.owner : 0;
+    return found != nullptr ? found->layout.owner : 0;
 }
 
 WindowHandle WindowModel::parent(WindowHandle window) const
 {
     const Window* found = find(window);
-    return found != nullptr ? found->spec.parent : 0;
+    return found != nullptr ? found->layout.parent : 0;
 }
 
 bool WindowModel::isVisible(WindowHandle window) const
 {
     const Window* found = find(window);
-    if (found == nullptr || !found->spec.visible) {
+    if (found == nullptr || !found->layout.visible) {
         return false;
     }
-    return found->spec.parent == 0 || isVisible(found->spec.parent);
+    return found->layout.parent == 0 || isVisible(found->layout.parent);
 }
 
 bool WindowModel::isMinimized(WindowHandle window) const
@@ -189,23 +189,23 @@ bool WindowModel::show(WindowHandle window, platform::ShowMode mode)
     if (found == nullptr) {
         return false;
     }
-    const bool wasVisible = found->spec.visible;
+    const bool wasVisible = found->layout.visible;
     using platform::ShowMode;
     switch (mode) {
     case ShowMode::Hide:
-        found->spec.visible = false;
+        found->layout.visible = false;
         break;
     case ShowMode::Show:
-        found->spec.visible = true;
+        found->layout.visible = true;
         break;
     case ShowMode::ShowNormal:
     case ShowMode::Restore:
-        found->spec.visible = true;
+        found->layout.visible = true;
         found->minimized = false;
         break;
     case ShowMode::ShowMinimizedNoActivate:
     case ShowMode::Minimize:
-        found->spec.visible = true;
+        found->layout.visible = true;
         found->minimized = true;
         break;
     }

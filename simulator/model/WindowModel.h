@@ -14,7 +14,7 @@ namespace simulator {
 
 // What a new window looks like. The rectangle is given relative to the parent's top-left corner (to the
 // screen for a top-level window).
-struct WindowSpec
+struct WindowLayout
 {
     std::u16string className;
     std::u16string text;
@@ -41,7 +41,7 @@ public:
     void setObserver(WindowModelObserver* observer) { fObserver = observer; }
 
     // 0 when the process has no free window slot left.
-    platform::WindowHandle create(const WindowSpec& spec);
+    platform::WindowHandle create(const WindowLayout& layout);
     // Destroys the window with all its descendants.
     void destroy(platform::WindowHandle window);
     bool exists(platform::WindowHandle window) const;
@@ -77,7 +77,7 @@ public:
 private:
     struct Window
     {
-        WindowSpec spec;
+        WindowLayout layout;
         platform::Rect screenRect;
         bool minimized = false;
         std::vector<std::u16string> items;

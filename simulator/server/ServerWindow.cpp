@@ -21,7 +21,7 @@ Rect rectAt(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_
 ServerWindow::ServerWindow(WindowModel& model, std::u16string title, bool minimized, Callbacks callbacks)
     : fModel(model), fCallbacks(std::move(callbacks))
 {
-    WindowSpec main;
+    WindowLayout main;
     main.className = u"TDedicatedForm";
     main.text = std::move(title);
     main.rect = rectAt(kScreenLeft, kScreenTop, kWidth, kHeight);
@@ -51,13 +51,13 @@ ServerWindow::~ServerWindow()
 WindowHandle ServerWindow::addControl(WindowHandle parent, const char16_t* className, Rect rect, std::int32_t id,
                                       std::u16string text)
 {
-    WindowSpec spec;
-    spec.className = className;
-    spec.text = std::move(text);
-    spec.rect = rect;
-    spec.parent = parent;
-    spec.controlId = id;
-    return fModel.create(spec);
+    WindowLayout layout;
+    layout.className = className;
+    layout.text = std::move(text);
+    layout.rect = rect;
+    layout.parent = parent;
+    layout.controlId = id;
+    return fModel.create(layout);
 }
 
 void ServerWindow::appendOutput(const std::u16string& line)
@@ -137,7 +137,7 @@ void ServerWindow::askConfirm(const std::u16string& question, std::function<void
 {
     closeConfirm();
     const Rect main = fModel.rect(fMain);
-    WindowSpec box;
+    WindowLayout box;
     box.className = u"TspMessageForm";
     box.text = u"Confirm";
     box.rect = rectAt(main.left + 250, main.top + 220, 320, 140);

@@ -52,13 +52,13 @@ protected:
     std::vector<WindowHandle> addWindow(simulator::WindowModel& program, const std::u16string& className,
                                         const std::u16string& title, const std::vector<Control>& controls)
     {
-        simulator::WindowSpec form;
+        simulator::WindowLayout form;
         form.className = className;
         form.text = title;
         form.rect = Rect{300, 200, 1100, 850};
         std::vector<WindowHandle> handles{program.create(form)};
         for (const Control& control : controls) {
-            simulator::WindowSpec child;
+            simulator::WindowLayout child;
             child.className = control.className;
             child.parent = handles.front();
             child.rect = Rect{control.left, control.top, control.left + 200, control.top + 60};

@@ -74,7 +74,7 @@ protected:
     // A program with one window at (200, 100)-(600, 400) on the screen.
     WindowHandle startProgramWithWindow(const std::u16string& executable, const std::u16string& title)
     {
-        simulator::WindowSpec window;
+        simulator::WindowLayout window;
         window.className = u"TMonitorForm";
         window.text = title;
         window.rect = Rect{200, 100, 600, 400};
@@ -84,7 +84,7 @@ protected:
     // A control placed relative to its parent's top-left corner.
     WindowHandle addControl(WindowHandle parent, Rect rect, std::int32_t id, const std::u16string& text = {})
     {
-        simulator::WindowSpec control;
+        simulator::WindowLayout control;
         control.className = u"TLabel";
         control.text = text;
         control.rect = rect;
@@ -223,7 +223,7 @@ TEST_F(ProcessesTest, AWindowThatFailsToBeReadIsTracedAndLeftOut)
     const InstalledTrace trace;
     const WindowHandle broken = startProgramWithWindow(u"/opt/monitor/Monitor.exe", u"Broken");
     const WindowHandle brokenControl = addControl(broken, Rect{0, 0, 10, 10}, 1);
-    simulator::WindowSpec second;
+    simulator::WindowLayout second;
     second.className = u"TMonitorForm";
     second.text = u"Fine";
     const WindowHandle fine = fProgram->create(second);
