@@ -2,6 +2,7 @@
 
 #include "TaskTimes.h"
 
+#include "core/FileFunctions.h"
 #include "core/IniDocument.h"
 #include "core/TextFunctions.h"
 #include "settings/Configuration.h"
@@ -31,11 +32,6 @@ QString settingsFileOf(const QString& flightPlan)
     return info.dir().filePath(info.completeBaseName() + u".pnd"_s);
 }
 
-bool startsWithUtf8Mark(const QString& fileName)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) && file.read(3) == QByteArrayView("\xEF\xBB\xBF");
-}
 
 bool checkedForOldSettings(const QString& fileName, const THostIniFile& hostDefaults,
                            const TConfiguration& configuration, const TConfiguration& defaults, bool check,
@@ -164,7 +160,7 @@ bool TFPLExtraConfigFile::Save(const QString& exportFileName)
 {
     const QString file = exportFileName.isEmpty() ? SettingsFileName() : exportFileName;
     TIniDocument ini;
-    if (QFileInfo::exists(file) && startsWithUtf8Mark(file)) {
+    if (QFileInfo::exists(file) && DetectFileEncoding(file) == FileEncoding::Utf8) {
         ini.loadFromFile(file, TIniDocument::Encoding::Utf8);
     }
     // An 8-bit file is written anew: every key in it is one of the items.

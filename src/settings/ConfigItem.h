@@ -14,18 +14,13 @@ class TConfigItem
 {
 public:
     TConfigItem(QString section, QString ident, bool useIt)
-        : fSection(std::move(section)), fIdent(std::move(ident)), UseIt(useIt)
+        : UseIt(useIt), fSection(std::move(section)), fIdent(std::move(ident))
     {
     }
 
     const QString& Section() const { return fSection; }
     const QString& Ident() const { return fIdent; }
 
-private:
-    QString fSection;
-    QString fIdent;
-
-public:
     bool UseIt;
 
 protected:
@@ -33,6 +28,10 @@ protected:
     std::optional<QString> loadPresence(const TIniDocument& ini);
     // True when the key is to be written; otherwise it has been removed.
     bool savePresence(TIniDocument& ini, bool ignoreUseIt) const;
+
+private:
+    QString fSection;
+    QString fIdent;
 };
 
 class TConfigStringItem : public TConfigItem

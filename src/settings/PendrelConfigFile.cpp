@@ -3,6 +3,7 @@
 #include "HostIniFile.h"
 #include "IniField.h"
 
+#include "core/FileFunctions.h"
 #include "core/IniDocument.h"
 #include "core/TextFunctions.h"
 #include "core/TraceLog.h"
@@ -518,11 +519,6 @@ void registerSecrets(const TConfiguration& config)
     trace->RegisterSecret(config.Logfile.EmailConfig.Password);
 }
 
-bool startsWithUtf8Mark(const QString& fileName)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) && file.read(3) == QByteArrayView("\xEF\xBB\xBF");
-}
 
 } // namespace
 
@@ -608,7 +604,7 @@ bool TPendrelConfigFile::SaveConfig(const TConfiguration& configuration)
 
 void TPendrelConfigFile::CheckFileType()
 {
-    if (!QFileInfo::exists(fConfigFile) || startsWithUtf8Mark(fConfigFile)) {
+    if (!QFileInfo::exists(fConfigFile) || DetectFileEncoding(fConfigFile) == FileEncoding::Utf8) {
         return;
     }
     if (TTraceLog* trace = TTraceLog::Installed()) {

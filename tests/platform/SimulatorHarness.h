@@ -77,6 +77,23 @@ protected:
     static bool pollInRealTime(const std::function<bool()>& condition, int timeoutMs);
 };
 
+// Ends the servers started below a folder when the test ends, also when it fails half-way.
+class ServersBelow
+{
+public:
+    ServersBelow(SimulatorHarness& harness, std::filesystem::path folder)
+        : fHarness(harness), fFolder(std::move(folder))
+    {
+    }
+    ~ServersBelow() { fHarness.endProcessesBelow(fFolder); }
+    ServersBelow(const ServersBelow&) = delete;
+    ServersBelow& operator=(const ServersBelow&) = delete;
+
+private:
+    SimulatorHarness& fHarness;
+    std::filesystem::path fFolder;
+};
+
 std::unique_ptr<SimulatorHarness> createFakeHarness();
 std::unique_ptr<SimulatorHarness> createDesktopHarness(int replyTimeoutMs = 2000);
 

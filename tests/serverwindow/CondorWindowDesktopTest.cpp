@@ -33,21 +33,6 @@ simulator::LanguageTexts germanTexts()
 
 QString folderText(const std::filesystem::path& path) { return QString::fromStdU16String(pathText(path)); }
 
-// The servers end with the test, also when it fails half-way.
-class ServersBelow
-{
-public:
-    ServersBelow(SimulatorHarness& harness, std::filesystem::path folder) : fHarness(harness), fFolder(std::move(folder))
-    {
-    }
-    ~ServersBelow() { fHarness.endProcessesBelow(fFolder); }
-    ServersBelow(const ServersBelow&) = delete;
-    ServersBelow& operator=(const ServersBelow&) = delete;
-
-private:
-    SimulatorHarness& fHarness;
-    std::filesystem::path fFolder;
-};
 
 } // namespace
 

@@ -21,19 +21,6 @@ const TControlItem* controlWithHandle(const TWindowItem& window, platform::Windo
     return found != window.Controls().end() ? &*found : nullptr;
 }
 
-// The servers end with the test, also when it fails half-way.
-class ServersBelow
-{
-public:
-    ServersBelow(SimulatorHarness& harness, std::filesystem::path folder) : fHarness(harness), fFolder(std::move(folder)) {}
-    ~ServersBelow() { fHarness.endProcessesBelow(fFolder); }
-    ServersBelow(const ServersBelow&) = delete;
-    ServersBelow& operator=(const ServersBelow&) = delete;
-
-private:
-    SimulatorHarness& fHarness;
-    std::filesystem::path fFolder;
-};
 
 } // namespace
 
