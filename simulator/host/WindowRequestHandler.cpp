@@ -99,6 +99,14 @@ std::string WindowRequestHandler::windowRequest(const std::string& verb, WindowH
     if (verb == "children") {
         return handleList(model.descendants(window));
     }
+    if (verb == "describechildren") {
+        std::vector<platform::WindowDescription> descriptions;
+        for (const WindowHandle child : model.descendants(window)) {
+            descriptions.push_back({child, model.controlId(child), model.className(child), model.rect(child)});
+        }
+        const std::string list = platform::formatWindowDescriptions(descriptions);
+        return list.empty() ? std::string("ok") : "ok " + list;
+    }
     if (verb == "exists") {
         return ok(model.exists(window));
     }

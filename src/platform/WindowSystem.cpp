@@ -8,6 +8,15 @@ std::u16string WindowSystem::windowText(WindowHandle window)
     return length > 0 ? windowText(window, length + 1) : std::u16string();
 }
 
+std::vector<WindowDescription> WindowSystem::describeChildWindows(WindowHandle window)
+{
+    std::vector<WindowDescription> descriptions;
+    for (const WindowHandle child : childWindows(window)) {
+        descriptions.push_back({child, controlId(child), className(child), windowRect(child)});
+    }
+    return descriptions;
+}
+
 std::vector<std::u16string> WindowSystem::listBoxItems(WindowHandle listBox)
 {
     std::vector<std::u16string> items;

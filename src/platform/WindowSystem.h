@@ -8,6 +8,16 @@
 
 namespace platform {
 
+// What the inventory records of a control, read in one go where the backend can.
+struct WindowDescription
+{
+    WindowHandle handle = 0;
+    std::int32_t controlId = 0;
+    std::u16string className;
+    Rect rect;
+    bool operator==(const WindowDescription&) const = default;
+};
+
 // The windows, processes and messages of the desktop, shaped after the Windows API so that the Win32
 // backend passes each call straight through. Any call on a window that does not (or no longer) exist
 // returns an empty or zero value; nothing here throws.
@@ -23,6 +33,9 @@ public:
     virtual std::vector<WindowHandle> threadWindows(ThreadId thread) = 0;
     // All descendants of a window (children, grandchildren, ...), in enumeration order.
     virtual std::vector<WindowHandle> childWindows(WindowHandle window) = 0;
+    // The descendants with their control id, class name and screen rectangle, in enumeration order.
+    // The same as asking each descendant in turn; a backend that pays for every call answers at once.
+    virtual std::vector<WindowDescription> describeChildWindows(WindowHandle window);
     virtual bool isWindow(WindowHandle window) = 0;
 
     // --- reading ---

@@ -93,18 +93,22 @@ void TProcesses::AddWindow(TProcessItem& process, WindowHandle window)
 TWindowItem TProcesses::ReadWindow(WindowHandle window)
 {
     TWindowItem item(window, TextOf(window), ClassOf(window), RectOf(window));
-    for (const WindowHandle control : fWindows.childWindows(window)) {
+    if (window == 0) {
+        return item;
+    }
+    for (const platform::WindowDescription& control : fWindows.describeChildWindows(window)) {
         item.AddControl(ReadControl(control, item.Rect()));
     }
     return item;
 }
 
-TControlItem TProcesses::ReadControl(WindowHandle control, const Rect& windowRect)
+TControlItem TProcesses::ReadControl(const platform::WindowDescription& control, const Rect& windowRect)
 {
-    const Rect rect = RectOf(control);
+    const Rect& rect = control.rect;
     const Rect relative{rect.left - windowRect.left, rect.top - windowRect.top, rect.right - windowRect.right,
                         rect.bottom - windowRect.bottom};
-    return TControlItem(control, fWindows.controlId(control), fWindows, ClassOf(control), relative);
+    return TControlItem(control.handle, control.controlId, fWindows, QString::fromStdU16String(control.className),
+                        relative);
 }
 
 // Handle 0 is answered here: it names no window, so the system is not asked.

@@ -44,7 +44,7 @@ private:
     void AddProcess(const platform::ProcessEntry& process, QString filename);
     void AddWindow(TProcessItem& process, platform::WindowHandle window);
     TWindowItem ReadWindow(platform::WindowHandle window);
-    TControlItem ReadControl(platform::WindowHandle control, const platform::Rect& windowRect);
+    TControlItem ReadControl(const platform::WindowDescription& control, const platform::Rect& windowRect);
     QString TextOf(platform::WindowHandle window);
     QString ClassOf(platform::WindowHandle window);
     platform::Rect RectOf(platform::WindowHandle window);

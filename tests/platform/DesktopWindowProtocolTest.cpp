@@ -35,6 +35,37 @@ TEST(WindowProtocolTest, LastWordTakesTheRestOfTheLine)
     EXPECT_EQ(platform::splitProtocolLine("hello", 3), (std::vector<std::string>{"hello"}));
 }
 
+TEST(WindowProtocolTest, WindowDescriptionsSurviveTheTripWithBlanksInClassNames)
+{
+    const std::vector<platform::WindowDescription> descriptions = {
+        {7, 3, u"TspListBox", platform::Rect{-5, 0, 100, 2000}},
+        {8, -1, u"A class \\ with blanks", platform::Rect{1, 2, 3, 4}},
+        {9, 0, u"", platform::Rect{}},
+    };
+    const std::string reply = platform::formatWindowDescriptions(descriptions);
+    EXPECT_EQ(platform::parseWindowDescriptions(reply), descriptions);
+    EXPECT_EQ(platform::parseWindowDescriptions(""), std::vector<platform::WindowDescription>());
+    for (const std::string broken : {"7 3 1 2 3", "7 3 1 2 3 4 99 short", "x 3 1 2 3 4 1 a"}) {
+        EXPECT_FALSE(platform::parseWindowDescriptions(broken)) << broken;
+    }
+}
+
+TEST(DesktopWindowSystemTest, ControlsAreDescribedInOneGoAsEachWouldBeAlone)
+{
+    TemporaryFolder folder;
+    const std::unique_ptr<SimulatorHarness> harness = createDesktopHarness();
+    const ServersBelow servers(*harness, folder.path());
+    const std::u16string executable = harness->installServer(folder.path() / "Server", simulator::ServerFolderOptions());
+    const platform::ProcessId process = harness->startServer(executable);
+    ASSERT_NE(process, 0u);
+    platform::WindowSystem& windows = harness->windows();
+    const platform::WindowHandle main = harness->findServerWindow(process).main;
+    const std::vector<platform::WindowDescription> inOneGo = windows.describeChildWindows(main);
+    EXPECT_EQ(inOneGo, windows.WindowSystem::describeChildWindows(main));
+    EXPECT_GE(inOneGo.size(), 5u);
+    EXPECT_TRUE(windows.describeChildWindows(0).empty());
+}
+
 TEST(DesktopWindowSystemTest, MalformedRequestsGetAnErrorAndTheConnectionStaysUsable)
 {
     TemporaryFolder folder;
@@ -45,7 +76,7 @@ TEST(DesktopWindowSystemTest, MalformedRequestsGetAnErrorAndTheConnectionStaysUs
     platform::WindowConnection connection(process, 2000);
     for (const std::string request : {"", "bogus", "text", "text x 10", "text 5 -3", "rect 99999999999",
                                       "mouse 5 jump 1 2", "mouse 5 down 1", "show 5 sideways", "lbtext 5 first",
-                                      "sim.fault hang soon", "sim.nothing", "syscommand 5 reboot"}) {
+                                      "sim.fault hang soon", "sim.nothing", "syscommand 5 reboot", "describechildren x"}) {
         EXPECT_FALSE(connection.request(request)) << request;
         EXPECT_EQ(connection.failure(), platform::WindowConnection::Failure::Refused) << request;
         EXPECT_EQ(connection.request("hello"), std::to_string(process) + " 1") << "after " << request;

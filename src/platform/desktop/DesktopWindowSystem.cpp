@@ -119,6 +119,18 @@ std::vector<WindowHandle> DesktopWindowSystem::childWindows(WindowHandle window)
     return askHandles(processOfWindow(window), "children " + std::to_string(window));
 }
 
+std::vector<WindowDescription> DesktopWindowSystem::describeChildWindows(WindowHandle window)
+{
+    // One round trip instead of three per control: the inventory asks this every second per server.
+    if (const std::optional<std::string> reply = askWindow(window, "describechildren", std::string())) {
+        if (std::optional<std::vector<WindowDescription>> descriptions = parseWindowDescriptions(*reply)) {
+            return std::move(*descriptions);
+        }
+    }
+    // A program that does not know the request answers the long way.
+    return WindowSystem::describeChildWindows(window);
+}
+
 bool DesktopWindowSystem::isWindow(WindowHandle window)
 {
     return askNumber(window, "exists") != 0;

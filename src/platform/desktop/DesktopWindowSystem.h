@@ -21,6 +21,7 @@ public:
     std::vector<ProcessEntry> processSnapshot() override;
     std::vector<WindowHandle> threadWindows(ThreadId thread) override;
     std::vector<WindowHandle> childWindows(WindowHandle window) override;
+    std::vector<WindowDescription> describeChildWindows(WindowHandle window) override;
     bool isWindow(WindowHandle window) override;
 
     std::size_t windowTextLength(WindowHandle window) override;

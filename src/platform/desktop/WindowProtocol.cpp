@@ -118,4 +118,69 @@ std::optional<std::int64_t> parseProtocolNumber(std::string_view word)
     return value;
 }
 
+namespace {
+
+// Reads the next blank-ended word from the text at the position and moves past it.
+std::optional<std::int64_t> nextNumber(std::string_view text, std::size_t& position)
+{
+    if (position >= text.size()) {
+        return std::nullopt;
+    }
+    const std::size_t end = std::min(text.find(' ', position), text.size());
+    const std::optional<std::int64_t> value = parseProtocolNumber(text.substr(position, end - position));
+    position = end + 1;
+    return value;
+}
+
+} // namespace
+
+std::string formatWindowDescriptions(const std::vector<WindowDescription>& descriptions)
+{
+    std::string reply;
+    for (const WindowDescription& d : descriptions) {
+        const std::string className = escapeProtocolText(d.className);
+        for (const std::int64_t number : {std::int64_t{d.handle}, std::int64_t{d.controlId}, std::int64_t{d.rect.left},
+                                          std::int64_t{d.rect.top}, std::int64_t{d.rect.right},
+                                          std::int64_t{d.rect.bottom}, static_cast<std::int64_t>(className.size())}) {
+            reply += std::to_string(number);
+            reply += ' ';
+        }
+        reply += className;
+        reply += ' ';
+    }
+    if (!reply.empty()) {
+        reply.pop_back();
+    }
+    return reply;
+}
+
+std::optional<std::vector<WindowDescription>> parseWindowDescriptions(std::string_view reply)
+{
+    std::vector<WindowDescription> descriptions;
+    std::size_t position = 0;
+    while (position < reply.size()) {
+        std::int64_t numbers[7];
+        for (std::int64_t& number : numbers) {
+            const std::optional<std::int64_t> value = nextNumber(reply, position);
+            if (!value) {
+                return std::nullopt;
+            }
+            number = *value;
+        }
+        const auto length = static_cast<std::size_t>(numbers[6]);
+        if (numbers[6] < 0 || position + length > reply.size()) {
+            return std::nullopt;
+        }
+        WindowDescription d;
+        d.handle = static_cast<WindowHandle>(numbers[0]);
+        d.controlId = static_cast<std::int32_t>(numbers[1]);
+        d.rect = Rect{static_cast<std::int32_t>(numbers[2]), static_cast<std::int32_t>(numbers[3]),
+                      static_cast<std::int32_t>(numbers[4]), static_cast<std::int32_t>(numbers[5])};
+        d.className = unescapeProtocolText(reply.substr(position, length));
+        descriptions.push_back(std::move(d));
+        position += length + 1;
+    }
+    return descriptions;
+}
+
 } // namespace platform

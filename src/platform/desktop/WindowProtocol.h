@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/WindowSystem.h"
 #include "platform/WindowTypes.h"
 
 #include <filesystem>
@@ -28,6 +29,9 @@ namespace platform {
 //   hello                               ok <pid> <protocol version>
 //   windows <thread>                    ok <handle>...       top-level windows of the thread
 //   children <handle>                   ok <handle>...       all descendants, depth first
+//   describechildren <handle>           ok <description>...  the same, each as
+//                                         <handle> <id> <left> <top> <right> <bottom> <n> <class>
+//                                         where <n> is the length in bytes of the escaped class name
 //   exists <handle>                     ok 0|1
 //   textlength <handle>                 ok <length>
 //   text <handle> <buffer size>         ok <text>            at most buffer size - 1 units
@@ -71,5 +75,9 @@ std::u16string unescapeProtocolText(std::string_view text);
 std::vector<std::string> splitProtocolLine(std::string_view line, std::size_t maxWords);
 
 std::optional<std::int64_t> parseProtocolNumber(std::string_view word);
+
+// The reply to "describechildren" and back; nothing for a reply that does not parse.
+std::string formatWindowDescriptions(const std::vector<WindowDescription>& descriptions);
+std::optional<std::vector<WindowDescription>> parseWindowDescriptions(std::string_view reply);
 
 } // namespace platform
