@@ -570,7 +570,7 @@ bool TPendrelConfigFile::Load(bool ansiVersion)
 std::optional<TConfiguration> TPendrelConfigFile::LoadConfig(bool ansiVersion) const
 {
     TIniDocument ini;
-    if (!ini.loadFromFile(fConfigFile, ansiVersion ? Encoding::SystemCodePage : Encoding::Utf8) &&
+    if (!ini.loadFromFile(fConfigFile, ansiVersion ? Encoding::SystemCodePage : Encoding::Automatic) &&
         QFileInfo::exists(fConfigFile)) {
         return std::nullopt;
     }
@@ -586,7 +586,8 @@ std::optional<TConfiguration> TPendrelConfigFile::LoadConfig(bool ansiVersion) c
 bool TPendrelConfigFile::SaveConfig(const TConfiguration& configuration)
 {
     TIniDocument ini;
-    if (!ini.loadFromFile(fConfigFile, Encoding::Utf8) && QFileInfo::exists(fConfigFile)) {
+    // A file not yet converted to UTF-8 keeps its letters in the sections the settings do not own.
+    if (!ini.loadFromFile(fConfigFile, Encoding::Automatic) && QFileInfo::exists(fConfigFile)) {
         // Never write over a file that could not be read: what it holds beyond the settings would be lost.
         fError = ini.errorString();
         return false;

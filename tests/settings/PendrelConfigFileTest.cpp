@@ -291,6 +291,15 @@ TEST_F(PendrelConfigFileTest, An8BitFileIsConvertedOnceWithEverySectionKept)
     EXPECT_EQ(readBytes(fileName()), converted) << "converted once";
 }
 
+TEST_F(PendrelConfigFileTest, SavingOverAnUnconvertedFileKeepsItsLetters)
+{
+    writeFile("[frmMain_Position]\r\nNote=M\xFCnchen\r\n");
+    TPendrelConfigFile file(fFolder.path(), false);
+    file.Configuration = file.DefaultConfig();
+    ASSERT_TRUE(file.Save());
+    EXPECT_EQ(stored().readString(u"frmMain_Position"_s, u"Note"_s), u"München"_s);
+}
+
 TEST_F(PendrelConfigFileTest, AUtf8FileWithoutMarkKeepsItsLetters)
 {
     writeFile("[Servers]\r\nCount=1\r\n[Server0]\r\nServerName=M\xC3\xBCnchen\r\n");
