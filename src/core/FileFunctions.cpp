@@ -8,6 +8,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <curl/curl.h>
@@ -84,7 +85,8 @@ QString TextFileChecksum(const QString& fileName)
 
 bool CopyTextFile(const QString& source, const QString& target)
 {
-    if (!QFileInfo(source).isFile()) {
+    // A source that cannot be read must not become an empty target.
+    if (QFile file(source); !QFileInfo(source).isFile() || !file.open(QIODevice::ReadOnly)) {
         return false;
     }
     QByteArray bytes;
@@ -126,27 +128,48 @@ FileEncoding DetectFileEncoding(const QString& fileName)
     return FileEncoding::Unknown;
 }
 
+namespace {
+
+// Only "*" and "?" are wildcards, as on the simulator's system: a name like "Race [1].fpl" is itself.
+QRegularExpression namePattern(const QString& nameOrPattern)
+{
+    QString expression;
+    for (const QChar c : nameOrPattern) {
+        expression += c == u'*' ? u".*"_s : c == u'?' ? u"."_s : QRegularExpression::escape(QString(c));
+    }
+    return QRegularExpression(QRegularExpression::anchoredPattern(expression),
+                              QRegularExpression::CaseInsensitiveOption);
+}
+
+void findFiles(const QDir& dir, const QRegularExpression& pattern, bool recursive, TStringArray& list)
+{
+    for (const QFileInfo& file : dir.entryInfoList(QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase)) {
+        if (pattern.match(file.fileName()).hasMatch()) {
+            list << file.absoluteFilePath();
+        }
+    }
+    if (!recursive) {
+        return;
+    }
+    // Links to folders are not followed: one pointing upwards would make the search endless.
+    const auto subdirectories = dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks,
+                                                  QDir::Name | QDir::IgnoreCase);
+    for (const QFileInfo& subdirectory : subdirectories) {
+        findFiles(QDir(subdirectory.absoluteFilePath()), pattern, true, list);
+    }
+}
+
+} // namespace
+
 void FindFilesRecursive(const QString& directory, const QString& nameOrPattern, bool recursive, TStringArray& list)
 {
     const QDir dir(directory);
     if (!dir.exists()) {
         return;
     }
-    // Without QDir::CaseSensitive, names match without regard to case, as on the simulator's system.
-    const auto files = dir.entryInfoList({nameOrPattern}, QDir::Files | QDir::Hidden,
-                                         QDir::Name | QDir::IgnoreCase);
-    for (const QFileInfo& file : files) {
-        list << file.absoluteFilePath();
-    }
-    if (!recursive) {
-        return;
-    }
-    const auto subdirectories =
-        dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
-    for (const QFileInfo& subdirectory : subdirectories) {
-        FindFilesRecursive(subdirectory.absoluteFilePath(), nameOrPattern, true, list);
-    }
+    findFiles(dir, namePattern(nameOrPattern), recursive, list);
 }
+
 
 bool IsFileInUse(const QString& fileName) { return platform::isFileInUse(toU16(fileName)); }
 

@@ -6,6 +6,7 @@
 #include <QCryptographicHash>
 #include <QLocale>
 
+#include <climits>
 #include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
@@ -101,7 +102,9 @@ int ParseHourMinuteSecond(const QString& text, QChar separator)
         !TryStrToInt(text.mid(second + 1), seconds)) {
         return 0;
     }
-    return hours * 3600 + minutes * 60 + seconds;
+    // Status lines come from the server's window: a value beyond the range of seconds is no time.
+    const std::int64_t total = std::int64_t{hours} * 3600 + std::int64_t{minutes} * 60 + seconds;
+    return total >= INT_MIN && total <= INT_MAX ? static_cast<int>(total) : 0;
 }
 
 QString DateTimeToDashedText(const TDateTime& dateTime)
@@ -143,8 +146,13 @@ double TextToReal(const QString& text)
     if (blank >= 0) {
         number.truncate(blank);
     }
+    static const QLocale format = [] {
+        QLocale c = QLocale::c();
+        c.setNumberOptions(QLocale::RejectGroupSeparator);
+        return c;
+    }();
     bool ok = false;
-    const double value = QLocale::c().toDouble(number, &ok);
+    const double value = format.toDouble(number, &ok);
     return ok && std::isfinite(value) ? value : 0.0;
 }
 

@@ -121,9 +121,13 @@ void TTask::SetRunning(bool running)
         ++fRunTimes;
         fRunning = true;
         LoadExtraSettings();
-    } else if (!running && fRunning && fTaskProperties) {
-        fTaskProperties->Restore();
-        fTaskProperties->ClearBackupFile();
+    } else if (!running && fRunning && fTaskProperties && fTaskProperties->IsBackuped()) {
+        // The backup is the only copy of the original: it goes only once it is back in place.
+        if (fTaskProperties->Restore()) {
+            fTaskProperties->ClearBackupFile();
+            // Memory still holds the race's values; the next race starts from the file's own.
+            LoadProperties();
+        }
     }
     fRunning = running;
 }

@@ -158,6 +158,9 @@ void TTaskList::DeleteTask(int taskId)
     } else if (taskRunning > taskId) {
         --taskRunning;
     }
+    if (fLastPlayed > taskId) {
+        --fLastPlayed;
+    }
 }
 
 void TTaskList::MoveUp(int taskId)
@@ -229,9 +232,6 @@ void TTaskList::CleanUpTaskList(bool cleanIt)
         const TTask& task = *fTasks[static_cast<std::size_t>(id)];
         if (task.LoadedAutomatical() && !task.Running() && !task.PartOfAList()) {
             DeleteTask(id);
-            if (fLastPlayed > id) {
-                --fLastPlayed;
-            }
         }
     }
 }

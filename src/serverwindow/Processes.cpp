@@ -5,6 +5,8 @@
 #include "core/TraceLog.h"
 #include "core/TraceScope.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <exception>
 
 using namespace Qt::Literals::StringLiterals;
@@ -104,9 +106,13 @@ TWindowItem TProcesses::ReadWindow(WindowHandle window)
 
 TControlItem TProcesses::ReadControl(const platform::WindowDescription& control, const Rect& windowRect)
 {
+    // Edge by edge, in a width no window's values can overflow.
+    const auto offset = [](std::int32_t edge, std::int32_t windowEdge) {
+        return static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{edge} - windowEdge, INT32_MIN, INT32_MAX));
+    };
     const Rect& rect = control.rect;
-    const Rect relative{rect.left - windowRect.left, rect.top - windowRect.top, rect.right - windowRect.right,
-                        rect.bottom - windowRect.bottom};
+    const Rect relative{offset(rect.left, windowRect.left), offset(rect.top, windowRect.top),
+                        offset(rect.right, windowRect.right), offset(rect.bottom, windowRect.bottom)};
     return TControlItem(control.handle, control.controlId, fWindows, QString::fromStdU16String(control.className),
                         relative);
 }

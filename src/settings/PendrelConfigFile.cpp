@@ -39,7 +39,6 @@ struct TSettingsPart
 };
 
 template <typename Record> using Fields = std::span<const TIniField<Record>>;
-constexpr auto Scrambled = TIniField<TConfiguration>::Form::Scrambled;
 
 const QString kCount = u"Count"_s;
 

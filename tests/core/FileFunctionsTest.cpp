@@ -87,6 +87,20 @@ TEST_F(FileFunctionsTest, FindsFilesInListingOrderThenDescends)
                                  path(u"b/deeper/two.fpl"_s)}));
 }
 
+TEST_F(FileFunctionsTest, OnlyStarAndQuestionMarkAreWildcardsAndLinksAreNotFollowed)
+{
+    QDir(fFolder.path()).mkpath(u"sub"_s);
+    write(u"sub/Race [1].fpl"_s, "");
+    write(u"sub/Race 1.fpl"_s, "");
+    ASSERT_TRUE(QFile::link(fFolder.path(), fFolder.filePath(u"sub/up"_s))) << "a link back to the top";
+    TStringArray found;
+    FindFilesRecursive(fFolder.path(), u"race [1].FPL"_s, true, found);
+    EXPECT_EQ(found, TStringArray{path(u"sub/Race [1].fpl"_s)});
+    found.clear();
+    FindFilesRecursive(fFolder.path(), u"Race ?.fpl"_s, true, found);
+    EXPECT_EQ(found, TStringArray{path(u"sub/Race 1.fpl"_s)});
+}
+
 TEST_F(FileFunctionsTest, FileTimesAreLocalOrNever)
 {
     EXPECT_TRUE(GetFileTimeLocal(path(u"missing"_s)).isNever());

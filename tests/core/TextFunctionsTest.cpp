@@ -48,6 +48,7 @@ TEST(TextFunctions, NumbersAndTimes)
     EXPECT_EQ(ParseHourMinuteSecond(u"1:02:03"_s, u':'), 3723);
     EXPECT_EQ(ParseHourMinuteSecond(u"02:03"_s, u':'), 0);
     EXPECT_EQ(ParseHourMinuteSecond(u"1:x:03"_s, u':'), 0);
+    EXPECT_EQ(ParseHourMinuteSecond(u"999999:00:00"_s, u':'), 0) << "beyond the range of seconds";
     EXPECT_EQ(DateTimeToDashedText(TDateTime::fromDateAndTime(QDate(2012, 2, 4), QTime(9, 5, 7))),
               u"2012-02-04 09:05:07"_s);
 }
@@ -69,6 +70,7 @@ TEST(TextFunctions, RealNumbersUseAPointWhateverTheLocale)
     }
     EXPECT_EQ(TextToReal(u" 1.5 km"_s), 1.5);
     EXPECT_EQ(TextToReal(u"1,5"_s), 0.0);
+    EXPECT_EQ(TextToReal(u"1,500"_s), 0.0) << "no thousands separators";
     EXPECT_EQ(TextToReal(u"abc"_s), 0.0);
     EXPECT_EQ(TextToReal(u"inf"_s), 0.0);
     QLocale::setDefault(previous);

@@ -250,6 +250,16 @@ TEST_F(TaskListTest, AFlightPlansOwnSettingsRewriteItForTheRaceOnly)
     EXPECT_EQ(readBytes(path), original) << "put back when the task stops running";
     EXPECT_FALSE(QFile::exists(QString(path).replace(u".fpl"_s, u".backup"_s)));
     EXPECT_EQ(tasks->GetNextTask(), 1) << "run only once";
+    EXPECT_EQ(tasks->GetRaceStartDelay(0), 5.0) << "between races the flight plan shows its own values";
+}
+
+TEST_F(TaskListTest, DeletingATaskBeforeTheLastPlayedOneSkipsNothing)
+{
+    auto tasks = listOf({u"a.fpl"_s, u"b.fpl"_s, u"c.fpl"_s, u"d.fpl"_s, u"e.fpl"_s});
+    tasks->ChangeActiveTask(2);
+    tasks->ServerStopped();
+    tasks->DeleteTask(0);
+    EXPECT_EQ(tasks->GetTaskDisplayName(tasks->GetNextTask()), u"d"_s);
 }
 
 TEST_F(TaskListTest, TheServersOwnListIsKeptInItsFolder)

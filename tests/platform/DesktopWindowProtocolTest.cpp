@@ -45,7 +45,8 @@ TEST(WindowProtocolTest, WindowDescriptionsSurviveTheTripWithBlanksInClassNames)
     const std::string reply = platform::formatWindowDescriptions(descriptions);
     EXPECT_EQ(platform::parseWindowDescriptions(reply), descriptions);
     EXPECT_EQ(platform::parseWindowDescriptions(""), std::vector<platform::WindowDescription>());
-    for (const std::string broken : {"7 3 1 2 3", "7 3 1 2 3 4 99 short", "x 3 1 2 3 4 1 a"}) {
+    for (const std::string broken : {"7 3 1 2 3", "7 3 1 2 3 4 99 short", "x 3 1 2 3 4 1 a", "0 3 1 2 3 4 1 a",
+                                     "7 3 99999999999 2 3 4 1 a", "7 3 1 2 3 4 -1 a"}) {
         EXPECT_FALSE(platform::parseWindowDescriptions(broken)) << broken;
     }
 }

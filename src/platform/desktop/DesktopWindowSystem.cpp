@@ -127,7 +127,11 @@ std::vector<WindowDescription> DesktopWindowSystem::describeChildWindows(WindowH
             return std::move(*descriptions);
         }
     }
-    // A program that does not know the request answers the long way.
+    // A program that does not know the request refuses it and keeps the connection: ask it the long
+    // way. One that did not answer at all is not asked again, so a hung server costs one wait.
+    if (!fConnections.contains(processOfWindow(window))) {
+        return {};
+    }
     return WindowSystem::describeChildWindows(window);
 }
 

@@ -26,7 +26,7 @@ private:
         if (sd_bus_open_system(&bus) < 0) {
             return false;
         }
-        sd_bus_error error = SD_BUS_ERROR_NULL;
+        sd_bus_error error{}; // the empty error, as SD_BUS_ERROR_NULL spells it in C
         const int result = sd_bus_call_method(bus, "org.freedesktop.login1", "/org/freedesktop/login1",
                                               "org.freedesktop.login1.Manager", method, &error, nullptr, "b", 0);
         sd_bus_error_free(&error);

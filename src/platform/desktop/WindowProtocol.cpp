@@ -2,7 +2,9 @@
 
 #include "platform/Text.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -167,8 +169,11 @@ std::optional<std::vector<WindowDescription>> parseWindowDescriptions(std::strin
             }
             number = *value;
         }
+        const auto fitsInt32 = [](std::int64_t n) { return n >= INT32_MIN && n <= INT32_MAX; };
+        const bool inRange = numbers[0] > 0 && numbers[0] <= UINT32_MAX &&
+                             std::all_of(numbers + 1, numbers + 6, fitsInt32) && numbers[6] >= 0;
         const auto length = static_cast<std::size_t>(numbers[6]);
-        if (numbers[6] < 0 || position + length > reply.size()) {
+        if (!inRange || position + length > reply.size()) {
             return std::nullopt;
         }
         WindowDescription d;
