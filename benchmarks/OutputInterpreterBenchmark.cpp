@@ -1,8 +1,8 @@
 // One supervision cycle's interpretation of a full output box (65,535 characters) with ten new lines,
 // beside one plain copy of that text.
 
-#include "platform/fake/FakeWindowSystem.h"
-#include "platform/fake/VirtualClock.h"
+#include "simulator/fake/FakeWindowSystem.h"
+#include "platform/VirtualClock.h"
 #include "settings/Configuration.h"
 #include "supervision/ServerOutputHandler.h"
 #include "supervision/ServerOutputInterpreter.h"

@@ -2,7 +2,7 @@
 #include "core/DateTime.h"
 #include "core/StringArray.h"
 #include "core/TimeFunctions.h"
-#include "platform/fake/VirtualClock.h"
+#include "platform/VirtualClock.h"
 
 #include "TestSupport.h"
 

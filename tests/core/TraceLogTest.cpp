@@ -1,6 +1,6 @@
 #include "core/TraceLog.h"
 #include "core/TraceScope.h"
-#include "platform/fake/VirtualClock.h"
+#include "platform/VirtualClock.h"
 
 #include "TestSupport.h"
 

@@ -5,8 +5,8 @@
 #include "platform/desktop/DesktopWindowSystem.h"
 #include "platform/desktop/WindowConnection.h"
 #include "platform/desktop/WindowProtocol.h"
-#include "platform/fake/FakeWindowSystem.h"
-#include "platform/fake/VirtualClock.h"
+#include "simulator/fake/FakeWindowSystem.h"
+#include "platform/VirtualClock.h"
 #include "simulator/server/ServerLogic.h"
 
 #include <arpa/inet.h>

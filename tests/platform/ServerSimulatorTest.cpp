@@ -3,7 +3,7 @@
 #include "SimulatorHarness.h"
 
 #include "platform/Text.h"
-#include "platform/fake/FakeWindowSystem.h"
+#include "simulator/fake/FakeWindowSystem.h"
 #include "simulator/server/ServerLogic.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/WindowSystem.h"
-#include "platform/fake/FakeWindowSystem.h"
-#include "platform/fake/VirtualClock.h"
+#include "simulator/fake/FakeWindowSystem.h"
+#include "platform/VirtualClock.h"
 #include "simulator/model/WindowModel.h"
 
 #include <map>

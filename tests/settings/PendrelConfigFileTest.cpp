@@ -4,7 +4,7 @@
 #include "core/IniDocument.h"
 #include "core/Scrambler.h"
 #include "core/TraceLog.h"
-#include "platform/fake/VirtualClock.h"
+#include "platform/VirtualClock.h"
 
 #include "TestSupport.h"
 

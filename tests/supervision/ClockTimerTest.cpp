@@ -2,7 +2,7 @@
 
 #include "supervision/ClockTimer.h"
 
-#include "platform/fake/VirtualClock.h"
+#include "platform/VirtualClock.h"
 
 #include <gtest/gtest.h>
 #include <limits>

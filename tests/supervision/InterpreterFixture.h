@@ -3,7 +3,7 @@
 #include "RecordingHandler.h"
 #include "SimulatorHarness.h"
 #include "core/ListBoxView.h"
-#include "platform/fake/VirtualClock.h"
+#include "platform/VirtualClock.h"
 #include "settings/Configuration.h"
 #include "supervision/ServerOutputInterpreter.h"
 #include "supervision/UserList.h"

@@ -2,7 +2,7 @@
 
 #include "widgets/ListWidgetView.h"
 
-#include "platform/fake/VirtualClock.h"
+#include "platform/VirtualClock.h"
 #include "supervision/UserList.h"
 
 #include <QListWidget>

@@ -6,7 +6,7 @@
 #include "SimulatorHarness.h"
 #include "core/ListBoxView.h"
 #include "platform/Text.h"
-#include "platform/fake/VirtualClock.h"
+#include "platform/VirtualClock.h"
 #include "settings/Configuration.h"
 #include "supervision/ServerOutputInterpreter.h"
 #include "supervision/UserList.h"

@@ -3,7 +3,7 @@
 #include "supervision/UserList.h"
 
 #include "core/ListBoxView.h"
-#include "platform/fake/VirtualClock.h"
+#include "platform/VirtualClock.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // time-out on the virtual clock, and every text the pilots and the operator see.
 
 #include "core/ListBoxView.h"
-#include "platform/fake/VirtualClock.h"
+#include "platform/VirtualClock.h"
 #include "supervision/UserList.h"
 
 #include <gtest/gtest.h>

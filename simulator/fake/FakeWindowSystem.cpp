@@ -1,4 +1,4 @@
-#include "platform/fake/FakeWindowSystem.h"
+#include "simulator/fake/FakeWindowSystem.h"
 
 #include "platform/Text.h"
 #include "platform/WindowHandles.h"
