@@ -21,7 +21,10 @@ if(PENDREL_WERROR)
 endif()
 
 if(PENDREL_SANITIZE)
-  set(_sanitizers -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  # Converting a real number that does not fit into an integer is undefined too, but not part of
+  # "undefined" in every compiler.
+  set(_sanitizers -fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=undefined,float-cast-overflow
+                  -fno-omit-frame-pointer)
   target_compile_options(pendrel_settings INTERFACE ${_sanitizers})
   target_link_options(pendrel_settings INTERFACE ${_sanitizers})
 endif()

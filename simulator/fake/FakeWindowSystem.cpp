@@ -2,11 +2,13 @@
 
 #include "platform/Text.h"
 #include "platform/WindowHandles.h"
+#include "simulator/model/WindowMessage.h"
 #include "simulator/server/PortClaims.h"
 #include "simulator/server/SimulatedServer.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 
 namespace platform {
 
@@ -25,6 +27,8 @@ struct FakeWindowSystem::FakeProcess
     std::u16string path;
     std::unique_ptr<simulator::SimulatedServer> server;
     bool hung = false;
+    // Messages posted while the program hangs, handled in order when it answers again.
+    std::vector<std::pair<WindowHandle, simulator::WindowMessage>> queued;
 };
 
 class FakeWindowSystem::FakePortClaims final : public simulator::PortClaims
@@ -73,8 +77,17 @@ void FakeWindowSystem::endProcess(ProcessId process)
 
 void FakeWindowSystem::setHung(ProcessId process, bool hung)
 {
-    if (FakeProcess* found = find(process)) {
-        found->hung = hung;
+    FakeProcess* found = find(process);
+    if (found == nullptr) {
+        return;
+    }
+    found->hung = hung;
+    if (!hung && found->server) {
+        const auto queued = std::move(found->queued);
+        found->queued.clear();
+        for (const auto& [window, message] : queued) {
+            deliver(window, message);
+        }
     }
 }
 
@@ -112,11 +125,24 @@ const FakeWindowSystem::FakeProcess* FakeWindowSystem::find(ProcessId process) c
     return const_cast<FakeWindowSystem*>(this)->find(process);
 }
 
-simulator::WindowModel* FakeWindowSystem::modelOf(WindowHandle window)
+FakeWindowSystem::FakeProcess* FakeWindowSystem::serverOf(WindowHandle window)
 {
     pump();
     FakeProcess* process = window != 0 ? find(processOfWindow(window)) : nullptr;
-    return process != nullptr && process->server && !process->hung ? &process->server->model() : nullptr;
+    return process != nullptr && process->server ? process : nullptr;
+}
+
+simulator::WindowModel* FakeWindowSystem::modelOf(WindowHandle window)
+{
+    FakeProcess* process = serverOf(window);
+    return process != nullptr && !process->hung ? &process->server->model() : nullptr;
+}
+
+const simulator::WindowModel* FakeWindowSystem::shapeOf(WindowHandle window)
+{
+    // A hung program's model stands still: it is what was last seen of its windows.
+    FakeProcess* process = serverOf(window);
+    return process != nullptr ? &process->server->model() : nullptr;
 }
 
 std::vector<ProcessEntry> FakeWindowSystem::processSnapshot()
@@ -138,7 +164,7 @@ std::vector<WindowHandle> FakeWindowSystem::threadWindows(ThreadId thread)
 {
     pump();
     FakeProcess* process = find(thread);
-    if (process == nullptr || !process->server || process->hung) {
+    if (process == nullptr || !process->server) {
         return {};
     }
     return process->server->model().topLevelWindows(thread);
@@ -146,13 +172,13 @@ std::vector<WindowHandle> FakeWindowSystem::threadWindows(ThreadId thread)
 
 std::vector<WindowHandle> FakeWindowSystem::childWindows(WindowHandle window)
 {
-    simulator::WindowModel* model = modelOf(window);
+    const simulator::WindowModel* model = shapeOf(window);
     return model != nullptr ? model->descendants(window) : std::vector<WindowHandle>();
 }
 
 bool FakeWindowSystem::isWindow(WindowHandle window)
 {
-    simulator::WindowModel* model = modelOf(window);
+    const simulator::WindowModel* model = shapeOf(window);
     return model != nullptr && model->exists(window);
 }
 
@@ -170,37 +196,37 @@ std::u16string FakeWindowSystem::windowText(WindowHandle window, std::size_t buf
 
 std::u16string FakeWindowSystem::className(WindowHandle window)
 {
-    simulator::WindowModel* model = modelOf(window);
+    const simulator::WindowModel* model = shapeOf(window);
     return model != nullptr ? model->className(window) : std::u16string();
 }
 
 Rect FakeWindowSystem::windowRect(WindowHandle window)
 {
-    simulator::WindowModel* model = modelOf(window);
+    const simulator::WindowModel* model = shapeOf(window);
     return model != nullptr ? model->rect(window) : Rect();
 }
 
 std::int32_t FakeWindowSystem::controlId(WindowHandle window)
 {
-    simulator::WindowModel* model = modelOf(window);
+    const simulator::WindowModel* model = shapeOf(window);
     return model != nullptr ? model->controlId(window) : 0;
 }
 
 bool FakeWindowSystem::isWindowVisible(WindowHandle window)
 {
-    simulator::WindowModel* model = modelOf(window);
+    const simulator::WindowModel* model = shapeOf(window);
     return model != nullptr && model->isVisible(window);
 }
 
 bool FakeWindowSystem::isMinimized(WindowHandle window)
 {
-    simulator::WindowModel* model = modelOf(window);
+    const simulator::WindowModel* model = shapeOf(window);
     return model != nullptr && model->isMinimized(window);
 }
 
 WindowHandle FakeWindowSystem::owner(WindowHandle window)
 {
-    simulator::WindowModel* model = modelOf(window);
+    const simulator::WindowModel* model = shapeOf(window);
     return model != nullptr ? model->owner(window) : 0;
 }
 
@@ -238,6 +264,19 @@ bool FakeWindowSystem::setWindowText(WindowHandle window, const std::u16string& 
     return true;
 }
 
+bool FakeWindowSystem::post(WindowHandle window, const simulator::WindowMessage& message)
+{
+    FakeProcess* process = serverOf(window);
+    if (process != nullptr && process->hung) {
+        if (!process->server->model().exists(window)) {
+            return false;
+        }
+        process->queued.emplace_back(window, message);
+        return true;
+    }
+    return deliver(window, message);
+}
+
 bool FakeWindowSystem::deliver(WindowHandle window, const simulator::WindowMessage& message)
 {
     simulator::WindowModel* model = modelOf(window);
@@ -249,22 +288,23 @@ bool FakeWindowSystem::deliver(WindowHandle window, const simulator::WindowMessa
 
 bool FakeWindowSystem::postMouse(WindowHandle window, MouseMessage message, std::int32_t x, std::int32_t y)
 {
-    return deliver(window, simulator::WindowMessage::mouseAt(message, x, y));
+    return post(window, simulator::WindowMessage::mouseAt(message, x, y));
 }
 
 bool FakeWindowSystem::postKeyDownEnter(WindowHandle window)
 {
-    return deliver(window, simulator::WindowMessage::enter());
+    return post(window, simulator::WindowMessage::enter());
 }
 
 bool FakeWindowSystem::postSystemCommand(WindowHandle window, SystemCommand command)
 {
-    return deliver(window, simulator::WindowMessage::systemCommand(command));
+    return post(window, simulator::WindowMessage::systemCommand(command));
 }
 
 bool FakeWindowSystem::sendSystemCommand(WindowHandle window, SystemCommand command)
 {
-    return postSystemCommand(window, command);
+    // Sent, not posted: a program that does not answer does not get it.
+    return deliver(window, simulator::WindowMessage::systemCommand(command));
 }
 
 bool FakeWindowSystem::showWindow(WindowHandle window, ShowMode mode)

@@ -42,7 +42,8 @@ public:
                           const std::vector<std::string>& arguments = {});
     // Ends a process at once, as a crash or a kill would.
     void endProcess(ProcessId process);
-    // A hung process answers nothing: its windows read as empty and take no messages.
+    // A hung process answers nothing: its windows stay listed as they were, their texts and list items
+    // read empty, sent messages fail and posted ones wait until it answers again.
     void setHung(ProcessId process, bool hung);
     // The logic of a server process, for injecting lines and faults; nothing for other processes.
     simulator::ServerLogic* server(ProcessId process);
@@ -89,9 +90,16 @@ private:
     void pump();
     FakeProcess* find(ProcessId process);
     const FakeProcess* find(ProcessId process) const;
+    // The server process of the window, hung or not.
+    FakeProcess* serverOf(WindowHandle window);
     // The model that holds the window, when its process runs and answers.
     simulator::WindowModel* modelOf(WindowHandle window);
+    // The model as the system sees it, also while the program hangs.
+    const simulator::WindowModel* shapeOf(WindowHandle window);
+    // Handles the message at once; false when the program does not answer.
     bool deliver(WindowHandle window, const simulator::WindowMessage& message);
+    // Queues the message while the program hangs.
+    bool post(WindowHandle window, const simulator::WindowMessage& message);
 
     Clock& fClock;
     std::unique_ptr<FakePortClaims> fPorts;

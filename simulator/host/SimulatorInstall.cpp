@@ -1,6 +1,7 @@
 #include "simulator/host/SimulatorProcess.h"
 
 #include "simulator/server/IniFile.h"
+#include "simulator/server/NumberReader.h"
 #include "simulator/server/ServerFolderInstaller.h"
 
 #include <cstdio>
@@ -23,11 +24,16 @@ int installFromCommandLine(const std::vector<std::string>& arguments)
     }
     const IniFile given = IniFile::parse(overrides);
     ServerFolderOptions options;
-    options.port = static_cast<int>(given.integer("o", "Port", options.port));
+    NumberReader numbers("install option");
+    options.port = static_cast<int>(numbers.integer("Port", given.value("o", "Port"), options.port, 1, 65535));
     options.serverName = given.text("o", "ServerName", options.serverName);
     options.language = given.text("o", "Language", options.language);
-    options.timeScale = given.real("o", "TimeScale", options.timeScale);
-    options.joinTimeLimit = given.integer("o", "JoinTimeLimit", options.joinTimeLimit);
+    options.timeScale = numbers.real("TimeScale", given.value("o", "TimeScale"), options.timeScale, 1e-3, 1e6);
+    options.joinTimeLimit =
+        numbers.integer("JoinTimeLimit", given.value("o", "JoinTimeLimit"), options.joinTimeLimit, 0, 999999);
+    for (const std::string& problem : numbers.problems()) {
+        std::fprintf(stderr, "pendrel-simulator: %s\n", problem.c_str());
+    }
     options.badPorts = given.text("o", "BadPorts");
     if (const std::optional<std::string> scenario = given.value("o", "Scenario")) {
         std::ifstream file(*scenario, std::ios::binary);

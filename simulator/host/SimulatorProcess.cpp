@@ -47,6 +47,9 @@ int runSimulatorProcess(const std::vector<std::string>& arguments)
     platform::SystemClock clock;
     UdpPortClaims ports;
     SimulatedServer server(process, process, ownExecutablePath().parent_path(), arguments, clock, ports, startsMinimized());
+    for (const std::string& problem : server.logic().setupProblems()) {
+        std::fprintf(stderr, "pendrel-simulator: %s\n", problem.c_str());
+    }
 
     int hangMs = -1;
     WindowRequestHandler::Faults faults;

@@ -14,6 +14,9 @@ int runSimulatorProcess(const std::vector<std::string>& arguments);
 // The running program's own file.
 std::filesystem::path ownExecutablePath();
 
+// "--help": what the program does and how it is set up, on standard output.
+int printHelp();
+
 // "--install <folder> [--Option=value ...]": sets up a server folder with a copy of this binary.
 int installFromCommandLine(const std::vector<std::string>& arguments);
 

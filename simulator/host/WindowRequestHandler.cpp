@@ -240,6 +240,10 @@ std::string WindowRequestHandler::faultRequest(const std::string& rest)
         fServer.logic().setRefuseClose(value != 0);
     } else if (words[0] == "loaddelay") {
         fServer.logic().setLoadDelay(value);
+    } else if (words[0] == "stayopen") {
+        fServer.logic().setStayOpenAfterConfirm(value != 0);
+    } else if (words[0] == "noconfirm") {
+        fServer.logic().setStopWithoutConfirm(value != 0);
     } else {
         return kBadRequest;
     }

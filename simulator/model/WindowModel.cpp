@@ -174,6 +174,10 @@ bool WindowModel::isVisible(WindowHandle window) const
     if (found == nullptr || !found->layout.visible) {
         return false;
     }
+    // The system hides owned windows while their owner is minimised.
+    if (found->layout.owner != 0 && isMinimized(found->layout.owner)) {
+        return false;
+    }
     return found->layout.parent == 0 || isVisible(found->layout.parent);
 }
 

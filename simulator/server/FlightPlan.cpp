@@ -1,6 +1,7 @@
 #include "simulator/server/FlightPlan.h"
 
 #include "simulator/server/IniFile.h"
+#include "simulator/server/NumberReader.h"
 
 #include <cmath>
 #include <fstream>
@@ -9,10 +10,14 @@ namespace simulator {
 
 namespace {
 
-double legLength(const IniFile& ini, int from, int to)
+// Far beyond any scenery, and small enough that no distance overflows.
+constexpr double kMaxCoordinate = 1e8;
+
+double legLength(const IniFile& ini, NumberReader& numbers, int from, int to)
 {
     const auto coordinate = [&](const char* name, int index) {
-        return ini.real("Task", name + std::to_string(index), 0);
+        const std::string key = name + std::to_string(index);
+        return numbers.real(key, ini.value("Task", key), 0, -kMaxCoordinate, kMaxCoordinate);
     };
     return std::hypot(coordinate("TPPosX", to) - coordinate("TPPosX", from),
                       coordinate("TPPosY", to) - coordinate("TPPosY", from));
@@ -30,6 +35,8 @@ std::filesystem::path pathOfLine(const std::string& line)
     return std::filesystem::path(text);
 }
 
+constexpr double kHoursPerDay = 24;
+
 } // namespace
 
 std::optional<FlightPlan> FlightPlan::loadOne(const std::filesystem::path& file)
@@ -41,15 +48,19 @@ std::optional<FlightPlan> FlightPlan::loadOne(const std::filesystem::path& file)
     }
     FlightPlan plan;
     plan.path = file;
+    NumberReader numbers(file.filename().string());
     const int turnpoints = static_cast<int>(count);
     for (int index = 0; index < turnpoints; ++index) {
         plan.turnpoints.push_back(ini.text("Task", "TPName" + std::to_string(index), "TP" + std::to_string(index)));
         if (index >= 2) {
-            plan.distanceKm += legLength(ini, index - 1, index) / 1000.0;
+            plan.distanceKm += legLength(ini, numbers, index - 1, index) / 1000.0;
         }
     }
-    plan.startTimeHours = ini.real("GameOptions", "StartTime", plan.startTimeHours);
-    plan.raceStartDelayMinutes = ini.real("GameOptions", "RaceStartDelay", 0) * 60.0;
+    plan.startTimeHours =
+        numbers.real("StartTime", ini.value("GameOptions", "StartTime"), plan.startTimeHours, 0, kHoursPerDay);
+    plan.raceStartDelayMinutes =
+        numbers.real("RaceStartDelay", ini.value("GameOptions", "RaceStartDelay"), 0, 0, kHoursPerDay) * 60.0;
+    plan.problems = numbers.problems();
     return plan;
 }
 

@@ -16,6 +16,8 @@ struct FlightPlan
     // Game time of day at the task start, in hours.
     double startTimeHours = 12;
     double raceStartDelayMinutes = 0;
+    // Values that could not be used as given.
+    std::vector<std::string> problems;
 
     std::string fileName() const { return path.filename().string(); }
 

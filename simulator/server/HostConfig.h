@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace simulator {
 
@@ -14,6 +15,8 @@ struct HostConfig
     long long joinTimeLimit = 10;
     // The flight-plan list loaded at start.
     std::string lastSfl;
+    // Values that could not be used as given.
+    std::vector<std::string> problems;
 
     static HostConfig load(const std::filesystem::path& serverFolder);
 };

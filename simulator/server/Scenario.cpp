@@ -1,6 +1,7 @@
 #include "simulator/server/Scenario.h"
 
 #include "simulator/server/IniFile.h"
+#include "simulator/server/NumberReader.h"
 
 #include <array>
 #include <fstream>
@@ -36,7 +37,7 @@ std::optional<Kind> kindOf(const std::string& word)
     return std::nullopt;
 }
 
-std::optional<ScenarioEvent> parseLine(const std::string& line)
+std::optional<ScenarioEvent> parseLine(const std::string& line, NumberReader& numbers)
 {
     std::istringstream words(line);
     std::string anchor;
@@ -47,7 +48,9 @@ std::optional<ScenarioEvent> parseLine(const std::string& line)
         return std::nullopt;
     }
     const std::optional<Kind> found = kindOf(lowerAscii(kind));
-    const double at = parseReal(seconds).value_or(-1);
+    // Some thirty years of game time: later events never come anyway.
+    constexpr double kMaxSeconds = 1e9;
+    const double at = numbers.real("seconds", seconds, -1, 0, kMaxSeconds);
     if (!found || at < 0 || (anchor != "load" && anchor != "flight")) {
         return std::nullopt;
     }
@@ -75,6 +78,7 @@ Scenario Scenario::load(const std::filesystem::path& file)
 Scenario Scenario::parse(const std::string& content)
 {
     Scenario scenario;
+    NumberReader numbers("scenario");
     std::istringstream lines(content);
     std::string line;
     while (std::getline(lines, line)) {
@@ -82,10 +86,11 @@ Scenario Scenario::parse(const std::string& content)
         if (item.empty() || item.front() == '#') {
             continue;
         }
-        if (std::optional<ScenarioEvent> event = parseLine(item)) {
+        if (std::optional<ScenarioEvent> event = parseLine(item, numbers)) {
             scenario.fEvents.push_back(std::move(*event));
         }
     }
+    scenario.fProblems = numbers.problems();
     return scenario;
 }
 

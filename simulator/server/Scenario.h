@@ -34,9 +34,12 @@ public:
     static Scenario parse(const std::string& content);
 
     const std::vector<ScenarioEvent>& events() const { return fEvents; }
+    // Values that could not be used as given.
+    const std::vector<std::string>& problems() const { return fProblems; }
 
 private:
     std::vector<ScenarioEvent> fEvents;
+    std::vector<std::string> fProblems;
 };
 
 } // namespace simulator

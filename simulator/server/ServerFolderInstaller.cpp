@@ -78,6 +78,9 @@ std::string simulatorIni(const ServerFolderOptions& options)
     std::ostringstream ini;
     ini << "[Simulator]\r\nTimeScale=" << options.timeScale << "\r\nLanguage=" << options.language
         << "\r\nBadPorts=" << options.badPorts << "\r\n";
+    if (options.ownerWindow) {
+        ini << "OwnerWindow=1\r\n";
+    }
     if (!options.scenario.empty()) {
         ini << "Scenario=scenario.txt\r\n";
     }

@@ -22,6 +22,8 @@ struct ServerFolderOptions
     // The scenario written to "scenario.txt"; empty: no pilots.
     std::string scenario;
     int flightPlanCount = 3;
+    // The server window gets an owner window (written to "simulator.ini").
+    bool ownerWindow = false;
 };
 
 // Sets up a server folder as the supervisor finds it: "CondorDedicated.exe" (a copy of the simulator

@@ -69,7 +69,11 @@ void ServerLogic::createWindow()
     callbacks.onStartStopButton = [this] { onStartStopButton(); };
     callbacks.onClose = [this] { onClose(); };
     const std::string title = fSetup.texts.windowTitle + " " + fSetup.options.version;
-    fWindow = std::make_unique<ServerWindow>(fModel, platform::fromUtf8(title), fStartMinimized, callbacks);
+    ServerWindow::Shape shape;
+    shape.minimized = fStartMinimized;
+    shape.withOwner = fSetup.options.ownerWindow;
+    shape.complete = !fSetup.options.incompleteWindow;
+    fWindow = std::make_unique<ServerWindow>(fModel, platform::fromUtf8(title), shape, callbacks);
     showFlightPlans();
     showStatus();
 }
@@ -205,7 +209,7 @@ void ServerLogic::onStartStopButton()
 {
     if (fPhase == Phase::Idle) {
         beginLoading();
-    } else if (fPhase != Phase::Loading) {
+    } else if (fPhase != Phase::Loading && !fStopWithoutConfirm) {
         fWindow->askConfirm(u"Do you really want to stop the server?", [this] { stopTask(); });
     }
 }
@@ -221,7 +225,7 @@ void ServerLogic::onClose()
     }
     fWindow->askConfirm(u"Do you really want to close the server?", [this] {
         stopTask();
-        fClosed = true;
+        fClosed = !fStayOpenAfterConfirm;
     });
 }
 

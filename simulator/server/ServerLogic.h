@@ -35,12 +35,18 @@ public:
     Phase phase() const { return fPhase; }
     // Nothing before the window appears (see the startup delay).
     const ServerWindow* window() const { return fWindow.get(); }
+    // The values of its files and options that could not be used as given.
+    const std::vector<std::string>& setupProblems() const { return fSetup.problems; }
 
     // --- the control channel of tests ---
     void injectOutput(const std::u16string& line);
     // Adds a status line below the server's own; an empty text removes the added ones.
     void injectStatus(const std::u16string& line);
     void setRefuseClose(bool refuse) { fRefuseClose = refuse; }
+    // Accepting the "Confirm" box of the close command stops the task but the window stays.
+    void setStayOpenAfterConfirm(bool stay) { fStayOpenAfterConfirm = stay; }
+    // The start/stop button does nothing while a task runs: no "Confirm" box comes.
+    void setStopWithoutConfirm(bool silent) { fStopWithoutConfirm = silent; }
     // Real milliseconds the start button needs to load a task from now on.
     void setLoadDelay(int milliseconds) { fSetup.options.loadDelayMs = milliseconds; }
 
@@ -86,6 +92,8 @@ private:
     Phase fPhase = Phase::Idle;
     bool fClosed = false;
     bool fRefuseClose = false;
+    bool fStayOpenAfterConfirm = false;
+    bool fStopWithoutConfirm = false;
     bool fPortClaimed = false;
     std::size_t fCurrentPlan = 0;
     std::uint32_t fPhaseTick = 0;

@@ -31,7 +31,21 @@ ServerSetup ServerSetup::load(const std::filesystem::path& serverFolder, const s
     if (!setup.options.scenario.empty()) {
         setup.scenario = Scenario::load(inFolder(serverFolder, setup.options.scenario));
     }
+    setup.collectProblems();
     return setup;
+}
+
+void ServerSetup::collectProblems()
+{
+    const auto add = [this](const std::vector<std::string>& found) {
+        problems.insert(problems.end(), found.begin(), found.end());
+    };
+    add(options.problems);
+    add(host.problems);
+    for (const FlightPlan& plan : flightPlans) {
+        add(plan.problems);
+    }
+    add(scenario.problems());
 }
 
 } // namespace simulator

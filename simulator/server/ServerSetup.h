@@ -22,8 +22,13 @@ struct ServerSetup
     LanguageTexts texts;
     SimulatorOptions options;
     Scenario scenario;
+    // The values of all these files that could not be used as given, one line each.
+    std::vector<std::string> problems;
 
     static ServerSetup load(const std::filesystem::path& serverFolder, const std::vector<std::string>& arguments);
+
+private:
+    void collectProblems();
 };
 
 } // namespace simulator

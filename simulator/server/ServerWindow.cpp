@@ -18,21 +18,33 @@ Rect rectAt(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_
 
 } // namespace
 
-ServerWindow::ServerWindow(WindowModel& model, std::u16string title, bool minimized, Callbacks callbacks)
+ServerWindow::ServerWindow(WindowModel& model, std::u16string title, Shape shape, Callbacks callbacks)
     : fModel(model), fCallbacks(std::move(callbacks))
 {
+    if (shape.withOwner) {
+        // The application window: no size of its own, in the middle of where the form is.
+        WindowLayout application;
+        application.className = u"TApplication";
+        application.text = u"CondorDedicated";
+        application.rect = rectAt(kScreenLeft + kWidth / 2, kScreenTop + kHeight / 2, 0, 0);
+        fOwner = fModel.create(application);
+        fModel.setHandler(fOwner, [this](const WindowMessage& message) { onOwnerMessage(message); });
+    }
     WindowLayout main;
     main.className = u"TDedicatedForm";
     main.text = std::move(title);
     main.rect = rectAt(kScreenLeft, kScreenTop, kWidth, kHeight);
+    main.owner = fOwner;
     fMain = fModel.create(main);
-    if (minimized) {
+    if (shape.minimized) {
         fModel.show(fMain, platform::ShowMode::Minimize);
     }
     // Offsets from the window's top-left corner, title bar and frame included.
     fFlightPlans = addControl(fMain, u"TspListBox", rectAt(10, 40, 480, 80), 101);
     fStatus = addControl(fMain, u"TspListBox", rectAt(520, 110, 270, 80), 102);
-    fPilots = addControl(fMain, u"TspListBox", rectAt(520, 210, 270, 300), 103);
+    if (shape.complete) {
+        fPilots = addControl(fMain, u"TspListBox", rectAt(520, 210, 270, 300), 103);
+    }
     const WindowHandle panel = addControl(fMain, u"TspSkinPanel", rectAt(5, 130, 505, 430), 104);
     fOutput = addControl(panel, u"TspSkinMemo", rectAt(5, 5, 495, 380), 105);
     fInput = addControl(panel, u"TspSkinEdit", rectAt(5, 395, 495, 24), 106);
@@ -46,6 +58,7 @@ ServerWindow::~ServerWindow()
 {
     fModel.destroy(fConfirm);
     fModel.destroy(fMain);
+    fModel.destroy(fOwner);
 }
 
 WindowHandle ServerWindow::addControl(WindowHandle parent, const char16_t* className, Rect rect, std::int32_t id,
@@ -144,8 +157,10 @@ void ServerWindow::askConfirm(const std::u16string& question, std::function<void
     box.owner = fMain;
     fConfirm = fModel.create(box);
     addControl(fConfirm, u"TspSkinStdLabel", rectAt(20, 40, 280, 20), 1, question);
-    addControl(fConfirm, u"TspSkinButton", rectAt(60, 95, 90, 28), 2, u"Yes");
-    addControl(fConfirm, u"TspSkinButton", rectAt(170, 95, 90, 28), 3, u"No");
+    const WindowHandle yes = addControl(fConfirm, u"TspSkinButton", rectAt(60, 95, 90, 28), 2, u"Yes");
+    const WindowHandle no = addControl(fConfirm, u"TspSkinButton", rectAt(170, 95, 90, 28), 3, u"No");
+    fModel.setHandler(yes, [this, yes](const WindowMessage& message) { onConfirmButton(message, yes, true); });
+    fModel.setHandler(no, [this, no](const WindowMessage& message) { onConfirmButton(message, no, false); });
     fOnConfirm = std::move(onYes);
     fModel.setHandler(fConfirm, [this](const WindowMessage& message) { onConfirmMessage(message); });
 }
@@ -164,12 +179,45 @@ void ServerWindow::onConfirmMessage(const WindowMessage& message)
     }
 }
 
+void ServerWindow::onConfirmButton(const WindowMessage& message, WindowHandle button, bool yes)
+{
+    if (message.kind != WindowMessage::Kind::Mouse) {
+        return;
+    }
+    // A button is pressed when the left button goes down and comes up again on it; the point is
+    // relative to the button itself.
+    const Rect size{0, 0, fModel.rect(button).width(), fModel.rect(button).height()};
+    if (message.mouse == platform::MouseMessage::LeftButtonDown) {
+        fConfirmButtonDown = size.contains(message.x, message.y) ? button : 0;
+        return;
+    }
+    if (message.mouse != platform::MouseMessage::LeftButtonUp) {
+        return;
+    }
+    const bool clicked = fConfirmButtonDown == button && size.contains(message.x, message.y);
+    fConfirmButtonDown = 0;
+    if (clicked && yes) {
+        onConfirmMessage(WindowMessage::enter());
+    } else if (clicked) {
+        closeConfirm();
+    }
+}
+
+void ServerWindow::onOwnerMessage(const WindowMessage& message)
+{
+    // Closing the application closes its main form; restoring it (done by the model) shows the form again.
+    if (message.kind == WindowMessage::Kind::SystemCommand && message.command == platform::SystemCommand::Close) {
+        onMainMessage(message);
+    }
+}
+
 void ServerWindow::closeConfirm()
 {
     if (fConfirm != 0) {
         fModel.destroy(fConfirm);
         fConfirm = 0;
         fOnConfirm = nullptr;
+        fConfirmButtonDown = 0;
     }
 }
 

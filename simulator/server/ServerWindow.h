@@ -22,15 +22,26 @@ public:
         std::function<void()> onClose;
     };
 
+    struct Shape
+    {
+        bool minimized = false;
+        // Owned by a hidden-size application window, as a program of its framework is.
+        bool withOwner = false;
+        // False: the pilot list box is missing.
+        bool complete = true;
+    };
+
     static constexpr std::int32_t kWidth = 800;
     static constexpr std::int32_t kHeight = 600;
 
-    ServerWindow(WindowModel& model, std::u16string title, bool minimized, Callbacks callbacks);
+    ServerWindow(WindowModel& model, std::u16string title, Shape shape, Callbacks callbacks);
     ~ServerWindow();
     ServerWindow(const ServerWindow&) = delete;
     ServerWindow& operator=(const ServerWindow&) = delete;
 
     platform::WindowHandle mainWindow() const { return fMain; }
+    // 0 when the main window has no owner.
+    platform::WindowHandle ownerWindow() const { return fOwner; }
     platform::WindowHandle outputMemo() const { return fOutput; }
     platform::WindowHandle inputBox() const { return fInput; }
     platform::WindowHandle flightPlanBox() const { return fFlightPlans; }
@@ -53,11 +64,14 @@ private:
     void onMainMessage(const WindowMessage& message);
     void onInputMessage(const WindowMessage& message);
     void onConfirmMessage(const WindowMessage& message);
+    void onConfirmButton(const WindowMessage& message, platform::WindowHandle button, bool yes);
+    void onOwnerMessage(const WindowMessage& message);
     void closeConfirm();
     platform::Rect buttonArea() const;
 
     WindowModel& fModel;
     Callbacks fCallbacks;
+    platform::WindowHandle fOwner = 0;
     platform::WindowHandle fMain = 0;
     platform::WindowHandle fOutput = 0;
     platform::WindowHandle fInput = 0;
@@ -68,6 +82,7 @@ private:
     platform::WindowHandle fConfirm = 0;
     std::function<void()> fOnConfirm;
     bool fButtonDown = false;
+    platform::WindowHandle fConfirmButtonDown = 0;
 };
 
 } // namespace simulator

@@ -28,6 +28,12 @@ struct SimulatorOptions
     double raceMinutes = 0;
     // Game minutes of the race-start countdown when the flight plan gives none.
     double raceStartCountdownMinutes = 1;
+    // The main window comes without its pilot list box, so that it never reads as complete.
+    bool incompleteWindow = false;
+    // The main window is owned by an application window, which can be minimised and restored.
+    bool ownerWindow = false;
+    // Values that could not be used as given, one line each.
+    std::vector<std::string> problems;
 
     static SimulatorOptions load(const std::filesystem::path& serverFolder, const std::vector<std::string>& arguments);
 };

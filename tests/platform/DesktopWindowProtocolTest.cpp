@@ -3,6 +3,7 @@
 
 #include "SimulatorHarness.h"
 
+#include "platform/Text.h"
 #include "platform/WindowHandles.h"
 #include "platform/desktop/WindowConnection.h"
 #include "platform/desktop/WindowProtocol.h"
@@ -10,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <sys/wait.h>
+#include <utility>
 #include <sstream>
 
 using namespace testing_support;
@@ -100,6 +104,34 @@ TEST(DesktopWindowSystemTest, SocketLeftByACrashedServerReadsAsNoWindowsAndIsRem
     EXPECT_FALSE(std::filesystem::exists(platform::windowSocketPath(process)));
 }
 
+TEST(DesktopWindowSystemTest, HungServerCostsOneWaitAndHandlesClicksPostedMeanwhileWhenItAnswersAgain)
+{
+    TemporaryFolder folder;
+    const std::unique_ptr<SimulatorHarness> harness = createDesktopHarness(300);
+    const ServersBelow servers(*harness, folder.path());
+    const std::u16string executable = harness->installServer(folder.path() / "Server", simulator::ServerFolderOptions());
+    const platform::ProcessId process = harness->startServer(executable);
+    ASSERT_NE(process, 0u);
+    platform::WindowSystem& windows = harness->windows();
+    const ServerWindowHandles server = harness->findServerWindow(process);
+    const platform::Rect frame = windows.windowRect(server.main);
+    platform::WindowConnection control(process, 2000);
+    ASSERT_TRUE(control.request("sim.fault hang 1500"));
+
+    EXPECT_EQ(windows.windowText(server.output), u"");
+    const auto afterTheWait = std::chrono::steady_clock::now();
+    for (int read = 0; read < 20; ++read) {
+        EXPECT_EQ(windows.windowText(server.output), u"");
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - afterTheWait, std::chrono::milliseconds(300));
+    for (const auto message : {platform::MouseMessage::Move, platform::MouseMessage::LeftButtonDown,
+                               platform::MouseMessage::LeftButtonUp}) {
+        EXPECT_TRUE(windows.postMouse(server.main, message, frame.width() - 100, frame.height() - 56));
+    }
+    EXPECT_TRUE(harness->waitUntil(
+        [&] { return containsLine(windows, server.output, u"Dedicated server started"); }, 8000));
+}
+
 TEST(WindowSpyTest, ListsWindowsAndControlsRelativeToTheWindow)
 {
     TemporaryFolder folder;
@@ -125,10 +157,100 @@ TEST(WindowSpyTest, ListsWindowsAndControlsRelativeToTheWindow)
     EXPECT_EQ(spy.list(executable + u"x", nothing), 0);
 }
 
-TEST(WindowSpyTest, LongTextsAreCutAndLineEndsShown)
+TEST(WindowSpyTest, TextsAreWholeUnlessACutIsAskedForAndLineEndsShown)
 {
     EXPECT_EQ(tools::spyText(u"a\r\nb"), "\"a\\r\\nb\"");
+    EXPECT_EQ(tools::spyText(std::u16string(200, u'x')), '"' + std::string(200, 'x') + '"');
     EXPECT_EQ(tools::spyText(std::u16string(200, u'x'), 3), "\"xxx\" ... (200 characters)");
+}
+
+// --- the programs as a person runs them ---
+
+struct ProgramRun
+{
+    int exitCode = -1;
+    std::string output;
+};
+
+ProgramRun runProgram(const std::string& program, const std::vector<std::string>& arguments)
+{
+    std::string command = "'" + program + "'";
+    for (const std::string& argument : arguments) {
+        command += " '" + argument + "'";
+    }
+    ProgramRun run;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (pipe == nullptr) {
+        return run;
+    }
+    char buffer[4096];
+    while (const std::size_t read = fread(buffer, 1, sizeof buffer, pipe)) {
+        run.output.append(buffer, read);
+    }
+    const int status = pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+ProgramRun runSpy(const std::vector<std::string>& arguments)
+{
+    return runProgram(PENDREL_SPY_BINARY, arguments);
+}
+
+TEST(CommandLineTest, HelpIsPrintedAndNoServerStarts)
+{
+    for (const auto& [program, mentions] : {std::pair{PENDREL_SIMULATOR_BINARY, "LoadDelayMs"},
+                                           std::pair{PENDREL_SPY_BINARY, "--fault"}}) {
+        const ProgramRun run = runProgram(program, {"--help"});
+        EXPECT_EQ(run.exitCode, 0) << program;
+        EXPECT_NE(run.output.find("usage"), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find(mentions), std::string::npos) << run.output;
+    }
+}
+
+TEST(CommandLineTest, SpyWorksAServerAndItsConfirmBoxAndInjectsFaults)
+{
+    TemporaryFolder folder;
+    const std::unique_ptr<SimulatorHarness> harness = createDesktopHarness();
+    const ServersBelow servers(*harness, folder.path());
+    const std::u16string executable = harness->installServer(folder.path() / "Server", simulator::ServerFolderOptions());
+    const platform::ProcessId process = harness->startServer(executable);
+    ASSERT_NE(process, 0u);
+    platform::WindowSystem& windows = harness->windows();
+    const ServerWindowHandles server = harness->findServerWindow(process);
+    const auto shows = [&](const std::u16string& line) {
+        return harness->waitUntil([&] { return containsLine(windows, server.output, line); });
+    };
+    const std::string pid = std::to_string(process);
+
+    harness->injectOutput(process, std::u16string(300, u'y'));
+    ASSERT_TRUE(shows(std::u16string(300, u'y')));
+    EXPECT_NE(runSpy({platform::toUtf8(executable)}).output.find(std::string(300, 'y')), std::string::npos);
+    EXPECT_NE(runSpy({platform::toUtf8(executable), "--cut", "10"}).output.find("\"Condor ded\" ..."),
+              std::string::npos);
+
+    EXPECT_EQ(runSpy({"--click", std::to_string(server.main), "700", "544"}).exitCode, 0);
+    EXPECT_TRUE(shows(u"Dedicated server started"));
+    EXPECT_EQ(runSpy({"--type", std::to_string(server.input), "hello pilots"}).exitCode, 0);
+    EXPECT_TRUE(shows(u"Server: hello pilots"));
+
+    EXPECT_EQ(runSpy({"--fault", "stayopen", pid}).exitCode, 0);
+    windows.postSystemCommand(server.main, platform::SystemCommand::Close);
+    const platform::WindowHandle confirm = harness->findDialog(process, u"Confirm");
+    ASSERT_NE(confirm, 0u);
+    const std::vector<platform::WindowHandle> buttons = windows.childWindows(confirm);
+    ASSERT_EQ(buttons.size(), 3u);
+    EXPECT_EQ(windows.windowText(buttons[1]), u"Yes");
+    EXPECT_EQ(runSpy({platform::toUtf8(executable), "--click", std::to_string(buttons[1]), "5", "5"}).exitCode, 0);
+    EXPECT_TRUE(shows(u"Dedicated server stopped"));
+    EXPECT_FALSE(windows.isWindow(confirm));
+    EXPECT_TRUE(windows.isWindow(server.main)) << "the window stays after the close was confirmed";
+
+    const ProgramRun unknown = runSpy({"--fault", "melt", pid});
+    EXPECT_EQ(unknown.exitCode, 1);
+    EXPECT_NE(unknown.output.find("unknown fault melt"), std::string::npos) << unknown.output;
+    EXPECT_EQ(runSpy({"--fault", "crash", pid}).exitCode, 0);
+    EXPECT_TRUE(harness->waitUntil([&] { return harness->processesOf(executable).empty(); }));
 }
 
 } // namespace

@@ -5,10 +5,12 @@
 #include "platform/Text.h"
 #include "simulator/fake/FakeWindowSystem.h"
 #include "simulator/server/ServerLogic.h"
+#include "simulator/server/ServerSetup.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
 
 using namespace testing_support;
 using platform::ProcessId;
@@ -301,6 +303,57 @@ TEST_F(ServerSimulatorTest, FaultsRefuseCloseAndSlowStart)
     EXPECT_FALSE(anyItemStartsWith(windows(), fServer.status, u"Extra status"));
 }
 
+TEST_F(ServerSimulatorTest, FaultsWindowStaysAfterConfirmedCloseAndStopShowsNoBox)
+{
+    const ProcessId process = start(simulator::ServerFolderOptions());
+    simulator::ServerLogic* logic = dynamic_cast<platform::FakeWindowSystem&>(windows()).server(process);
+    ASSERT_NE(logic, nullptr);
+    clickStartStop(fServer);
+    ASSERT_TRUE(fHarness->waitUntil([&] { return anyItemStartsWith(windows(), fServer.status, u"Stop join in:"); }));
+
+    logic->setStopWithoutConfirm(true);
+    clickStartStop(fServer);
+    EXPECT_FALSE(fHarness->waitUntil([&] { return fHarness->findDialog(process, u"Confirm") != 0; }, 10000));
+    EXPECT_TRUE(anyItemStartsWith(windows(), fServer.status, u"Stop join in:")) << "the task runs on";
+
+    logic->setStayOpenAfterConfirm(true);
+    windows().postSystemCommand(fServer.main, platform::SystemCommand::Close);
+    const platform::WindowHandle confirm = fHarness->findDialog(process, u"Confirm");
+    ASSERT_NE(confirm, 0u);
+    windows().postKeyDownEnter(confirm);
+    EXPECT_TRUE(outputShows(u"Dedicated server stopped"));
+    EXPECT_FALSE(windows().isWindow(confirm));
+    EXPECT_TRUE(windows().isWindow(fServer.main));
+    EXPECT_EQ(fHarness->processesOf(fExecutable).size(), 1u);
+}
+
+TEST_F(ServerSimulatorTest, IncompleteWindowLacksItsPilotListForGood)
+{
+    const std::filesystem::path folder = fFolder.path() / "Incomplete";
+    fExecutable = fHarness->installServer(folder, simulator::ServerFolderOptions());
+    std::ofstream(folder / "simulator.ini", std::ios::app) << "IncompleteWindow=1\r\n";
+    ASSERT_TRUE(windows().openFile(fExecutable, u"", u"", platform::ShowMode::ShowNormal));
+    const ProcessId process = fHarness->processesOf(fExecutable).at(0).processId;
+    EXPECT_FALSE(fHarness->waitUntil([&] { return fHarness->findServerWindow(process).complete(); }, 10000));
+    const ServerWindowHandles server = fHarness->findServerWindow(process);
+    EXPECT_NE(server.main, 0u);
+    EXPECT_NE(server.status, 0u);
+    EXPECT_EQ(server.pilots, 0u);
+    EXPECT_FALSE(server.complete());
+}
+
+TEST_F(ServerSimulatorTest, HungServerHandlesThePostedClickWhenItAnswersAgain)
+{
+    const ProcessId process = start(simulator::ServerFolderOptions());
+    auto& fake = dynamic_cast<platform::FakeWindowSystem&>(windows());
+    fake.setHung(process, true);
+    clickStartStop(fServer);
+    EXPECT_FALSE(windows().setWindowText(fServer.input, u"lost"));
+    EXPECT_EQ(windows().listBoxCount(fServer.status), 0);
+    fake.setHung(process, false);
+    EXPECT_TRUE(outputShows(u"Dedicated server started"));
+}
+
 TEST_F(ServerSimulatorTest, StartupDelayKeepsTheWindowAwayForAWhile)
 {
     const std::filesystem::path folder = fFolder.path() / "Late";
@@ -312,5 +365,135 @@ TEST_F(ServerSimulatorTest, StartupDelayKeepsTheWindowAwayForAWhile)
     EXPECT_FALSE(fHarness->waitUntil([&] { return !windows().threadWindows(process).empty(); }, 1900));
     EXPECT_TRUE(fHarness->waitUntil([&] { return !windows().threadWindows(process).empty(); }, 200));
 }
+
+// --- numbers that do not fit ---
+
+// Sets "key=value" in a file of the server folder: replaces the key's line, or adds one at the end.
+void setValue(const std::filesystem::path& file, const std::string& key, const std::string& value)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::string line;
+    std::string content;
+    bool replaced = false;
+    while (std::getline(in, line)) {
+        if (line.starts_with(key + "=")) {
+            line = key + "=" + value + "\r";
+            replaced = true;
+        }
+        content += line + "\n";
+    }
+    in.close();
+    if (!replaced) {
+        content += key + "=" + value + "\r\n";
+    }
+    std::ofstream(file, std::ios::binary) << content;
+}
+
+struct NumberCase
+{
+    const char* name;
+    const char* file;
+    const char* key;
+    std::string value;
+    std::function<double(const simulator::ServerSetup&)> used;
+    double expected;
+};
+
+std::ostream& operator<<(std::ostream& out, const NumberCase& item)
+{
+    return out << item.name;
+}
+
+const std::string kManyDigits = "0" + std::string(400, '8');
+const char* const kFirstPlan = "FlightPlans/Sample1.fpl";
+
+double firstStartTime(const simulator::ServerSetup& setup)
+{
+    return setup.flightPlans.at(0).startTimeHours;
+}
+
+const NumberCase kNumberCases[] = {
+    {"LoadDelayOfManyDigits", "simulator.ini", "LoadDelayMs", kManyDigits,
+     [](const simulator::ServerSetup& setup) { return setup.options.loadDelayMs; }, 3'600'000},
+    {"StartupDelayInExponentForm", "simulator.ini", "StartupDelayMs", "1e10",
+     [](const simulator::ServerSetup& setup) { return setup.options.startupDelayMs; }, 3'600'000},
+    {"NegativeStartupDelay", "simulator.ini", "StartupDelayMs", "-5",
+     [](const simulator::ServerSetup& setup) { return setup.options.startupDelayMs; }, 0},
+    {"InfiniteTimeScale", "simulator.ini", "TimeScale", "inf",
+     [](const simulator::ServerSetup& setup) { return setup.options.timeScale; }, 1e6},
+    {"TimeScaleThatIsNoNumber", "simulator.ini", "TimeScale", "fast",
+     [](const simulator::ServerSetup& setup) { return setup.options.timeScale; }, 1},
+    {"HugeStartTime", kFirstPlan, "StartTime", "1e300", firstStartTime, 24},
+    {"StartTimeThatIsNotANumber", kFirstPlan, "StartTime", "nan", firstStartTime, 12},
+    {"HugeRaceStartDelay", kFirstPlan, "RaceStartDelay", "1e300",
+     [](const simulator::ServerSetup& setup) { return setup.flightPlans.at(0).raceStartDelayMinutes; }, 24 * 60},
+    {"TurnpointFarOutside", kFirstPlan, "TPPosX4", "-1e999",
+     [](const simulator::ServerSetup& setup) { return setup.flightPlans.at(0).distanceKm > 1e5 ? 1 : 0; }, 1},
+    {"PortOfManyDigits", "host.ini", "Port", kManyDigits,
+     [](const simulator::ServerSetup& setup) { return setup.host.port; }, 65535},
+};
+
+class ServerNumberTest : public ::testing::TestWithParam<NumberCase>
+{
+};
+
+TEST_P(ServerNumberTest, ValueIsClampedOrReplacedAndReportedAndTheServerRunsWithIt)
+{
+    const NumberCase& item = GetParam();
+    TemporaryFolder folder;
+    const std::unique_ptr<SimulatorHarness> harness = createFakeHarness();
+    simulator::ServerFolderOptions options;
+    options.timeScale = 600;
+    const std::u16string executable = harness->installServer(folder.path() / "Server", options);
+    const std::filesystem::path serverFolder = folder.path() / "Server";
+    setValue(serverFolder / item.file, item.key, item.value);
+
+    const simulator::ServerSetup setup = simulator::ServerSetup::load(serverFolder, {});
+    EXPECT_DOUBLE_EQ(item.used(setup), item.expected);
+    ASSERT_EQ(setup.problems.size(), 1u);
+    EXPECT_NE(setup.problems[0].find(std::string(item.key) + "="), std::string::npos) << setup.problems[0];
+    EXPECT_LT(setup.problems[0].size(), 200u) << setup.problems[0];
+
+    // Loading the task and counting down to the race shows the values on the status lines.
+    if (setup.options.loadDelayMs > 0 || setup.options.startupDelayMs > 0) {
+        return;
+    }
+    const ProcessId process = harness->startServer(executable);
+    ASSERT_NE(process, 0u);
+    const ServerWindowHandles server = harness->findServerWindow(process);
+    platform::WindowSystem& windows = harness->windows();
+    windows.postMouse(server.main, platform::MouseMessage::LeftButtonDown, 700, 544);
+    windows.postMouse(server.main, platform::MouseMessage::LeftButtonUp, 700, 544);
+    ASSERT_TRUE(harness->waitUntil([&] { return anyItemStartsWith(windows, server.status, u"Stop join in:"); }));
+    windows.setWindowText(server.input, u".start");
+    windows.postKeyDownEnter(server.input);
+    EXPECT_TRUE(harness->waitUntil([&] { return anyItemStartsWith(windows, server.status, u"Race starts in:"); }));
+}
+
+TEST(ServerSetupNumbersTest, ScenarioTimesThatDoNotFitAreReported)
+{
+    const simulator::Scenario scenario =
+        simulator::Scenario::parse("load nan join Tom\nload 1e400 join Tom\nload -3 join Tom\nload 5 join Tom\n");
+    ASSERT_EQ(scenario.events().size(), 3u);
+    EXPECT_EQ(scenario.events()[0].seconds, 1e9);
+    EXPECT_EQ(scenario.events()[1].seconds, 0);
+    EXPECT_EQ(scenario.events()[2].seconds, 5);
+    EXPECT_EQ(scenario.problems().size(), 3u);
+}
+
+TEST(ServerSetupNumbersTest, NumbersThatFitAreNotReported)
+{
+    TemporaryFolder folder;
+    const std::unique_ptr<SimulatorHarness> harness = createFakeHarness();
+    harness->installServer(folder.path() / "Server", simulator::ServerFolderOptions());
+    setValue(folder.path() / "Server" / "simulator.ini", "LoadDelayMs", "1500");
+    const simulator::ServerSetup setup = simulator::ServerSetup::load(folder.path() / "Server", {"--TimeScale=2.5"});
+    EXPECT_EQ(setup.options.loadDelayMs, 1500);
+    EXPECT_EQ(setup.options.timeScale, 2.5);
+    EXPECT_TRUE(setup.problems.empty()) << setup.problems.at(0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, ServerNumberTest, ::testing::ValuesIn(kNumberCases),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 } // namespace

@@ -226,6 +226,30 @@ void serverStartedMinimizedShowsMinimized(SimulatorHarness& harness, ScenarioChe
     harness.endProcessesBelow(folder.path());
 }
 
+void ownerWindowMinimisesAndRestoresTheServerWindow(SimulatorHarness& harness, ScenarioChecks& checks)
+{
+    simulator::ServerFolderOptions options = contractOptions();
+    options.ownerWindow = true;
+    RunningServer server(harness, checks, options);
+    if (!server.started()) {
+        return;
+    }
+    platform::WindowSystem& windows = harness.windows();
+    const WindowHandle main = server.window.main;
+    const WindowHandle owner = windows.owner(main);
+    if (!checks.expect(owner != 0, "the server window has an owner")) {
+        return;
+    }
+    checks.expectEqual(windows.className(owner), u"TApplication", "the owner's class");
+    checks.expect(server.window.complete(), "the server window is still found");
+    windows.showWindow(owner, platform::ShowMode::Minimize);
+    checks.expect(harness.waitUntil([&] { return windows.isMinimized(owner) && !windows.isWindowVisible(main); }),
+                  "minimising the owner hides the server window");
+    windows.sendSystemCommand(owner, platform::SystemCommand::Restore);
+    checks.expect(harness.waitUntil([&] { return !windows.isMinimized(owner) && windows.isWindowVisible(main); }),
+                  "restoring the owner shows the server window again");
+}
+
 void closeCommandEndsAnIdleServerAndItsWindowsReadEmpty(SimulatorHarness& harness, ScenarioChecks& checks)
 {
     RunningServer server(harness, checks, contractOptions());
@@ -269,16 +293,29 @@ void handlesThatNameNoWindowReadEmpty(SimulatorHarness& harness, ScenarioChecks&
     checks.expect(windows.threadWindows(0).empty(), "windows of thread 0");
 }
 
-void hungServerReadsEmptyInsteadOfBlocking(SimulatorHarness& harness, ScenarioChecks& checks)
+void hungServerStaysListedWithItsTextsUnreadable(SimulatorHarness& harness, ScenarioChecks& checks)
 {
     RunningServer server(harness, checks, contractOptions());
     if (!server.started()) {
         return;
     }
+    platform::WindowSystem& windows = harness.windows();
+    const ServerWindowHandles& window = server.window;
+    const platform::Rect frame = windows.windowRect(window.main);
+    const std::vector<platform::WindowDescription> controls = windows.describeChildWindows(window.main);
     harness.hang(server.process);
-    checks.expectEqual(harness.windows().windowText(server.window.main), u"", "title of a hung window");
-    checks.expectEqual(harness.windows().listBoxCount(server.window.flightPlans), 0, "count of a hung list box");
+
+    checks.expectEqual(windows.windowText(window.main), u"", "title of a hung window");
+    checks.expectEqual(windows.listBoxCount(window.flightPlans), 0, "count of a hung list box");
+    checks.expectEqual(windows.listBoxItemLength(window.status, 0), platform::kListBoxError, "item of a hung list box");
+    checks.expect(!windows.sendSystemCommand(window.main, platform::SystemCommand::Restore), "sending to a hung window");
     checks.expect(!harness.processesOf(server.executable).empty(), "the hung process still runs");
+    const std::vector<WindowHandle> listed = harness.topLevelWindowsOf(server.process);
+    checks.expect(std::find(listed.begin(), listed.end(), window.main) != listed.end(), "the main window is listed");
+    checks.expect(windows.isWindow(window.main), "the main window exists");
+    checks.expectEqual(windows.className(window.main), u"TDedicatedForm", "class of a hung window");
+    checks.expectEqual(windows.windowRect(window.main), frame, "rectangle of a hung window");
+    checks.expect(windows.describeChildWindows(window.main) == controls, "the controls of a hung window");
 }
 
 void crashedServerDisappearsAndItsWindowsReadEmpty(SimulatorHarness& harness, ScenarioChecks& checks)
@@ -396,9 +433,10 @@ const std::vector<Scenario>& windowSeamContract()
         {"StartButtonLoadsATaskAndStopAsksForConfirmation", startButtonLoadsATaskAndStopAsksForConfirmation},
         {"HideShowAndBringToFront", hideShowAndBringToFront},
         {"ServerStartedMinimizedShowsMinimized", serverStartedMinimizedShowsMinimized},
+        {"OwnerWindowMinimisesAndRestoresTheServerWindow", ownerWindowMinimisesAndRestoresTheServerWindow},
         {"CloseCommandEndsAnIdleServerAndItsWindowsReadEmpty", closeCommandEndsAnIdleServerAndItsWindowsReadEmpty},
         {"HandlesThatNameNoWindowReadEmpty", handlesThatNameNoWindowReadEmpty},
-        {"HungServerReadsEmptyInsteadOfBlocking", hungServerReadsEmptyInsteadOfBlocking},
+        {"HungServerStaysListedWithItsTextsUnreadable", hungServerStaysListedWithItsTextsUnreadable},
         {"CrashedServerDisappearsAndItsWindowsReadEmpty", crashedServerDisappearsAndItsWindowsReadEmpty},
         {"OpeningAMissingFileFails", openingAMissingFileFails},
     };

@@ -26,7 +26,13 @@ std::string spyText(const std::u16string& text, std::size_t maxLength)
     return result;
 }
 
-WindowSpy::WindowSpy(platform::WindowSystem& windows) : fWindows(windows)
+std::string WindowSpy::text(const std::u16string& text) const
+{
+    return spyText(text, fCutTextsAt);
+}
+
+WindowSpy::WindowSpy(platform::WindowSystem& windows, std::size_t cutTextsAt)
+    : fWindows(windows), fCutTextsAt(cutTextsAt)
 {
 }
 
@@ -61,7 +67,7 @@ void WindowSpy::listWindow(WindowHandle window, std::ostream& out)
 {
     const platform::Rect rect = fWindows.windowRect(window);
     out << "  window " << window << " class " << spyText(fWindows.className(window)) << " rect " << spyRect(rect)
-        << " title " << spyText(fWindows.windowText(window)) << '\n';
+        << " title " << text(fWindows.windowText(window)) << '\n';
     for (const WindowHandle control : fWindows.childWindows(window)) {
         listControl(control, rect, out);
     }
@@ -74,10 +80,10 @@ void WindowSpy::listControl(WindowHandle control, const platform::Rect& windowRe
                                   rect.bottom - windowRect.bottom};
     out << "    control " << control << " id " << fWindows.controlId(control) << " class "
         << spyText(fWindows.className(control)) << " rect " << spyRect(relative) << " text "
-        << spyText(fWindows.windowText(control)) << '\n';
+        << text(fWindows.windowText(control)) << '\n';
     const int items = fWindows.listBoxCount(control);
     for (int index = 0; index < items; ++index) {
-        out << "      item " << index << ' ' << spyText(fWindows.listBoxItem(control, index)) << '\n';
+        out << "      item " << index << ' ' << text(fWindows.listBoxItem(control, index)) << '\n';
     }
 }
 

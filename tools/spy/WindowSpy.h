@@ -14,7 +14,8 @@ namespace tools {
 class WindowSpy
 {
 public:
-    explicit WindowSpy(platform::WindowSystem& windows);
+    // Texts are shown whole unless a length to cut them at is given.
+    explicit WindowSpy(platform::WindowSystem& windows, std::size_t cutTextsAt = std::string::npos);
 
     // The processes whose executable path equals the given one, letter case ignored.
     std::vector<platform::ProcessEntry> matchingProcesses(const std::u16string& executablePath);
@@ -34,11 +35,14 @@ private:
     void listWindow(platform::WindowHandle window, std::ostream& out);
     void listControl(platform::WindowHandle control, const platform::Rect& windowRect, std::ostream& out);
 
+    std::string text(const std::u16string& text) const;
+
     platform::WindowSystem& fWindows;
+    std::size_t fCutTextsAt;
 };
 
 // A text on one line: line ends and backslashes escaped, cut after maxLength characters.
-std::string spyText(const std::u16string& text, std::size_t maxLength = 160);
+std::string spyText(const std::u16string& text, std::size_t maxLength = std::string::npos);
 // A rectangle as "left,top,right,bottom".
 std::string spyRect(const platform::Rect& rect);
 

@@ -11,6 +11,8 @@ enum class ControlRequest : unsigned long {
     Crash,          // ends the program at once
     RefuseClose,    // 1: the close command does nothing
     LoadDelay,      // loading a task takes that many milliseconds
+    StayOpen,       // 1: the window stays after its close was confirmed
+    NoConfirm,      // 1: stopping a task shows no "Confirm" box
 };
 
 } // namespace simulator

@@ -67,6 +67,12 @@ public:
         case ControlRequest::LoadDelay:
             fLogic->setLoadDelay(numberOf(argument));
             break;
+        case ControlRequest::StayOpen:
+            fLogic->setStayOpenAfterConfirm(numberOf(argument) > 0);
+            break;
+        case ControlRequest::NoConfirm:
+            fLogic->setStopWithoutConfirm(numberOf(argument) > 0);
+            break;
         }
     }
 

@@ -5,7 +5,10 @@
 #include "platform/desktop/ProcFs.h"
 #include "platform/desktop/WindowProtocol.h"
 
+#include <algorithm>
+#include <array>
 #include <sstream>
+#include <string_view>
 
 namespace platform {
 
@@ -29,6 +32,24 @@ const char* commandName(SystemCommand command)
     return command == SystemCommand::Close ? "close" : "restore";
 }
 
+std::string requestLine(const std::string& verb, WindowHandle window, const std::string& arguments)
+{
+    std::string request = verb + ' ' + std::to_string(window);
+    if (!arguments.empty()) {
+        request += ' ' + arguments;
+    }
+    return request;
+}
+
+// The requests whose answers the system keeps about a window, not its program.
+bool describesWindows(const std::string& request)
+{
+    static const std::array<std::string_view, 10> verbs{"windows", "children", "describechildren", "exists", "class",
+                                                        "rect",    "id",       "visible",          "minimized", "owner"};
+    const std::string_view verb = std::string_view(request).substr(0, request.find(' '));
+    return std::find(verbs.begin(), verbs.end(), verb) != verbs.end();
+}
+
 } // namespace
 
 std::unique_ptr<WindowSystem> createSystemWindowSystem()
@@ -40,11 +61,8 @@ DesktopWindowSystem::DesktopWindowSystem(int replyTimeoutMs) : fReplyTimeoutMs(r
 {
 }
 
-std::optional<std::string> DesktopWindowSystem::ask(ProcessId process, const std::string& request)
+std::optional<std::string> DesktopWindowSystem::askProgram(ProcessId process, const std::string& request)
 {
-    if (process == 0) {
-        return std::nullopt;
-    }
     for (int attempt = 0; attempt < 2; ++attempt) {
         std::unique_ptr<WindowConnection>& connection = fConnections[process];
         const bool reused = connection != nullptr;
@@ -52,26 +70,88 @@ std::optional<std::string> DesktopWindowSystem::ask(ProcessId process, const std
             connection = std::make_unique<WindowConnection>(process, fReplyTimeoutMs);
         }
         std::optional<std::string> reply = connection->request(request);
-        const WindowConnection::Failure failure = connection->failure();
+        fLastFailure = connection->failure();
         if (!connection->connected()) {
             fConnections.erase(process);
+            fLastDescriptions.erase(process);
         }
         // A kept connection may belong to a program that has since ended; one fresh try tells.
-        if (reply || failure != WindowConnection::Failure::Broken || !reused) {
+        if (reply || fLastFailure != WindowConnection::Failure::Broken || !reused) {
             return reply;
         }
     }
     return std::nullopt;
 }
 
+std::optional<std::string> DesktopWindowSystem::ask(ProcessId process, const std::string& request)
+{
+    fLastFailure = WindowConnection::Failure::Unreachable;
+    if (process == 0) {
+        return std::nullopt;
+    }
+    std::optional<std::string> reply = askProgram(process, request);
+    if (!describesWindows(request)) {
+        return reply;
+    }
+    // What the system itself knows of a window (its class, place, children) stays readable while the
+    // program hangs; only what the program must answer (texts, list items) does not.
+    std::map<std::string, std::string>& known = fLastDescriptions[process];
+    if (reply) {
+        remember(known, request, *reply);
+    } else if (fLastFailure == WindowConnection::Failure::TimedOut ||
+               fLastFailure == WindowConnection::Failure::NotResponding) {
+        if (const auto found = known.find(request); found != known.end()) {
+            return found->second;
+        }
+    }
+    return reply;
+}
+
+void DesktopWindowSystem::remember(std::map<std::string, std::string>& known, const std::string& request,
+                                   const std::string& reply)
+{
+    known[request] = reply;
+    // A list of windows also says that each of them exists, and a description what each is.
+    const std::string_view verb = std::string_view(request).substr(0, request.find(' '));
+    if (verb == "windows" || verb == "children") {
+        std::istringstream words(reply);
+        std::string handle;
+        while (words >> handle) {
+            known["exists " + handle] = "1";
+        }
+    } else if (verb == "describechildren") {
+        for (const WindowDescription& child : parseWindowDescriptions(reply).value_or(std::vector<WindowDescription>())) {
+            const std::string handle = std::to_string(child.handle);
+            const Rect& r = child.rect;
+            known["exists " + handle] = "1";
+            known["id " + handle] = std::to_string(child.controlId);
+            known["class " + handle] = escapeProtocolText(child.className);
+            known["rect " + handle] = std::to_string(r.left) + ' ' + std::to_string(r.top) + ' ' +
+                                      std::to_string(r.right) + ' ' + std::to_string(r.bottom);
+        }
+    }
+}
+
 std::optional<std::string> DesktopWindowSystem::askWindow(WindowHandle window, const std::string& verb,
                                                           const std::string& arguments)
 {
-    std::string request = verb + ' ' + std::to_string(window);
-    if (!arguments.empty()) {
-        request += ' ' + arguments;
+    return ask(processOfWindow(window), requestLine(verb, window, arguments));
+}
+
+bool DesktopWindowSystem::postToWindow(WindowHandle window, const std::string& verb, const std::string& arguments)
+{
+    const std::string request = requestLine(verb, window, arguments);
+    const ProcessId process = processOfWindow(window);
+    if (const std::optional<std::string> reply = ask(process, request)) {
+        return parseProtocolNumber(*reply).value_or(0) != 0;
     }
-    return ask(processOfWindow(window), request);
+    // A program that does not answer still receives the message and handles it when it answers again.
+    if (fLastFailure == WindowConnection::Failure::TimedOut) {
+        return true;
+    }
+    const auto connection = fConnections.find(process);
+    return fLastFailure == WindowConnection::Failure::NotResponding && connection != fConnections.end() &&
+           connection->second->post(request);
 }
 
 std::int64_t DesktopWindowSystem::askNumber(WindowHandle window, const std::string& verb, const std::string& arguments)
@@ -127,9 +207,9 @@ std::vector<WindowDescription> DesktopWindowSystem::describeChildWindows(WindowH
             return std::move(*descriptions);
         }
     }
-    // A program that does not know the request refuses it and keeps the connection: ask it the long
-    // way. One that did not answer at all is not asked again, so a hung server costs one wait.
-    if (!fConnections.contains(processOfWindow(window))) {
+    // A program that does not know the request refuses it: ask it the long way. One that did not
+    // answer is not asked again, so a hung server costs one wait.
+    if (fLastFailure != WindowConnection::Failure::Refused) {
         return {};
     }
     return WindowSystem::describeChildWindows(window);
@@ -210,24 +290,24 @@ bool DesktopWindowSystem::setWindowText(WindowHandle window, const std::u16strin
 
 bool DesktopWindowSystem::postMouse(WindowHandle window, MouseMessage message, std::int32_t x, std::int32_t y)
 {
-    return askNumber(window, "mouse", std::string(mouseName(message)) + ' ' + std::to_string(x) + ' ' +
-                                          std::to_string(y)) != 0;
+    return postToWindow(window, "mouse",
+                        std::string(mouseName(message)) + ' ' + std::to_string(x) + ' ' + std::to_string(y));
 }
 
 bool DesktopWindowSystem::postKeyDownEnter(WindowHandle window)
 {
-    return askNumber(window, "enter") != 0;
+    return postToWindow(window, "enter");
 }
 
 bool DesktopWindowSystem::postSystemCommand(WindowHandle window, SystemCommand command)
 {
-    return askNumber(window, "syscommand", commandName(command)) != 0;
+    return postToWindow(window, "syscommand", commandName(command));
 }
 
 bool DesktopWindowSystem::sendSystemCommand(WindowHandle window, SystemCommand command)
 {
-    // The program handles every message before it replies, so posting already waits.
-    return postSystemCommand(window, command);
+    // The program handles every message before it replies; one that does not answer is not sent to.
+    return askNumber(window, "syscommand", commandName(command)) != 0;
 }
 
 bool DesktopWindowSystem::showWindow(WindowHandle window, ShowMode mode)

@@ -15,7 +15,9 @@ namespace platform {
 class DesktopWindowSystem final : public WindowSystem
 {
 public:
-    // A program that does not answer within replyTimeoutMs counts as gone for that call.
+    // A program that does not answer within replyTimeoutMs is not responding: until it answers again,
+    // its texts and list items read empty at once, what was last seen of its windows (classes, places,
+    // children) stays readable, and posted messages wait for it.
     explicit DesktopWindowSystem(int replyTimeoutMs = 2000);
 
     std::vector<ProcessEntry> processSnapshot() override;
@@ -52,7 +54,11 @@ public:
                   ShowMode showMode) override;
 
 private:
+    std::optional<std::string> askProgram(ProcessId process, const std::string& request);
     std::optional<std::string> ask(ProcessId process, const std::string& request);
+    static void remember(std::map<std::string, std::string>& known, const std::string& request,
+                         const std::string& reply);
+    bool postToWindow(WindowHandle window, const std::string& verb, const std::string& arguments = {});
     std::optional<std::string> askWindow(WindowHandle window, const std::string& verb, const std::string& arguments = {});
     std::int64_t askNumber(WindowHandle window, const std::string& verb, const std::string& arguments = {});
     std::u16string askText(WindowHandle window, const std::string& verb, const std::string& arguments = {});
@@ -60,6 +66,9 @@ private:
 
     int fReplyTimeoutMs;
     std::map<ProcessId, std::unique_ptr<WindowConnection>> fConnections;
+    // Per program, the last answer to each request that describes its windows.
+    std::map<ProcessId, std::map<std::string, std::string>> fLastDescriptions;
+    WindowConnection::Failure fLastFailure = WindowConnection::Failure::None;
     ForegroundTracker fForeground;
 };
 

@@ -40,22 +40,27 @@ WindowConnection::~WindowConnection()
     }
 }
 
+namespace {
+
+// As a system's message queue, the requests posted to a program that does not answer are limited.
+constexpr int kMaxOwedReplies = 1000;
+
+} // namespace
+
 void WindowConnection::fail(Failure failure)
 {
     fFailure = failure;
-    // After a failure the stream may still carry a late reply: it is never used again.
-    if (failure != Failure::Refused && fFd >= 0) {
+    // A program that is merely slow answers later: its late replies are counted and skipped. Anything
+    // else leaves the stream in an unknown state, and it is never used again.
+    const bool keep = failure == Failure::Refused || failure == Failure::TimedOut || failure == Failure::NotResponding;
+    if (!keep && fFd >= 0) {
         close(fFd);
         fFd = -1;
     }
 }
 
-std::optional<std::string> WindowConnection::request(const std::string& line)
+bool WindowConnection::sendLine(const std::string& line)
 {
-    if (fFd < 0) {
-        return std::nullopt;
-    }
-    fFailure = Failure::None;
     const std::string data = line + '\n';
     std::size_t sent = 0;
     while (sent < data.size()) {
@@ -64,12 +69,75 @@ std::optional<std::string> WindowConnection::request(const std::string& line)
             continue;
         }
         if (written <= 0) {
-            fail(Failure::Broken);
-            return std::nullopt;
+            return false;
         }
         sent += static_cast<std::size_t>(written);
     }
+    return true;
+}
+
+bool WindowConnection::readAvailable()
+{
+    for (;;) {
+        pollfd polled{fFd, POLLIN, 0};
+        if (poll(&polled, 1, 0) == 0) {
+            return true;
+        }
+        char chunk[65536];
+        const ssize_t received = recv(fFd, chunk, sizeof chunk, 0);
+        if (received < 0 && errno == EINTR) {
+            continue;
+        }
+        if (received <= 0) {
+            return false;
+        }
+        fBuffer.append(chunk, static_cast<std::size_t>(received));
+    }
+}
+
+bool WindowConnection::responding()
+{
+    if (fFd >= 0 && fOwedReplies > 0 && !readAvailable()) {
+        fail(Failure::Broken);
+    }
+    std::size_t lineEnd;
+    while (fOwedReplies > 0 && (lineEnd = fBuffer.find('\n')) != std::string::npos) {
+        fBuffer.erase(0, lineEnd + 1);
+        --fOwedReplies;
+    }
+    return fFd >= 0 && fOwedReplies == 0;
+}
+
+std::optional<std::string> WindowConnection::request(const std::string& line)
+{
+    if (fFd < 0) {
+        return std::nullopt;
+    }
+    fFailure = Failure::None;
+    if (!responding()) {
+        if (fFd >= 0) {
+            fail(Failure::NotResponding);
+        }
+        return std::nullopt;
+    }
+    if (!sendLine(line)) {
+        fail(Failure::Broken);
+        return std::nullopt;
+    }
     return readReply();
+}
+
+bool WindowConnection::post(const std::string& line)
+{
+    if (fFd < 0 || fOwedReplies >= kMaxOwedReplies) {
+        return false;
+    }
+    if (!sendLine(line)) {
+        fail(Failure::Broken);
+        return false;
+    }
+    ++fOwedReplies;
+    return true;
 }
 
 std::optional<std::string> WindowConnection::readReply()
@@ -83,6 +151,7 @@ std::optional<std::string> WindowConnection::readReply()
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         pollfd polled{fFd, POLLIN, 0};
         if (left <= 0 || poll(&polled, 1, static_cast<int>(left)) == 0) {
+            ++fOwedReplies;
             fail(Failure::TimedOut);
             return std::nullopt;
         }

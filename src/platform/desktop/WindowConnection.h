@@ -11,7 +11,8 @@ namespace platform {
 class WindowConnection
 {
 public:
-    enum class Failure { None, Unreachable, Broken, TimedOut, Refused };
+    // NotResponding: an earlier request is still unanswered, so this one was not sent.
+    enum class Failure { None, Unreachable, Broken, TimedOut, Refused, NotResponding };
 
     WindowConnection(ProcessId process, int timeoutMs);
     ~WindowConnection();
@@ -21,17 +22,29 @@ public:
     bool connected() const { return fFd >= 0; }
     // The values of an "ok" reply (empty when it has none); nothing when the program is gone, does not
     // answer in time or answers with an error. failure() then says which.
+    // A program that let a request time out is not responding: further requests fail at once, without
+    // being sent, until its late replies have come.
     std::optional<std::string> request(const std::string& line);
+    // Sends a request without waiting for its reply, as a posted message is queued for a program that
+    // is not responding; false when the program is gone or its queue is full.
+    bool post(const std::string& line);
+    // True when every request sent so far has been answered; reads the late replies that have come.
+    bool responding();
     Failure failure() const { return fFailure; }
 
 private:
     std::optional<std::string> readReply();
+    // Reads what has come without waiting; false when the connection broke.
+    bool readAvailable();
+    bool sendLine(const std::string& line);
     void fail(Failure failure);
 
     int fFd = -1;
     int fTimeoutMs;
     std::string fBuffer;
     Failure fFailure = Failure::None;
+    // Replies still to come for requests that timed out or were posted.
+    int fOwedReplies = 0;
 };
 
 } // namespace platform

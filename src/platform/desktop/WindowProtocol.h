@@ -60,6 +60,8 @@ namespace platform {
 //   sim.fault crash                                          ends the program at once, no reply
 //   sim.fault refuseclose 0|1           ok                  the close command does nothing
 //   sim.fault loaddelay <milliseconds>  ok                  loading a task takes that long
+//   sim.fault stayopen 0|1              ok                  the window stays after its close was confirmed
+//   sim.fault noconfirm 0|1             ok                  stopping a task shows no "Confirm" box
 constexpr int kWindowProtocolVersion = 1;
 
 std::filesystem::path windowSocketFolder();
