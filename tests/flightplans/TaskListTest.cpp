@@ -240,6 +240,25 @@ TEST_F(TaskListTest, AFlightPlanThatCannotBeFoundKeepsItsCountsBetweenRuns)
     EXPECT_FALSE(tasks->CanRunAgain(0));
 }
 
+TEST_F(TaskListTest, ALimitSetForThisStartOutlivesAChangeOfTheFlightPlan)
+{
+    auto tasks = listOf({u"a.fpl"_s, u"b.fpl"_s});
+    tasks->ChangeActiveTask(0);
+    tasks->ChangeActiveTask(1);
+    QFile file(plan(u"a.fpl"_s));
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write("\r\n; changed\r\n");
+    file.close();
+
+    tasks->SetRunAllowed(0, 1); // a start that asks for one run only
+    tasks->ChangeActiveTask(0);
+    EXPECT_EQ(tasks->GetRunCount(0), 1) << "the changed plan counts afresh";
+    EXPECT_EQ(tasks->Task(0)->RunAllowed(), 1);
+    EXPECT_FALSE(tasks->CanRunAgain(0));
+    tasks->ChangeActiveTask(1);
+    EXPECT_EQ(tasks->GetNextTask(), 1) << "run only once";
+}
+
 TEST_F(TaskListTest, AFlightPlansOwnSettingsRewriteItForTheRaceOnly)
 {
     const QString path = plan(u"cup.fpl"_s);
