@@ -5,7 +5,8 @@
 #include <QString>
 
 // The encodings DetectFileEncoding tells apart by the first bytes of a file.
-enum class FileEncoding : int {
+enum class FileEncoding : int
+{
     Unknown = 0,
     Utf8 = 1,
     Utf16LE = 2,
@@ -17,14 +18,16 @@ enum class FileEncoding : int {
 
 // The lines of a text file in the system code page; empty when it cannot be read.
 QStringList ReadTextFileLines(const QString& fileName);
-// MD5 of the file's lines in the system code page, each followed by a line feed, the whole trimmed.
+// MD5 of the file's lines in the system code page, each followed by a line feed, the whole trimmed. Empty
+// when there is no such file.
 QString TextFileChecksum(const QString& fileName);
 // Copies a text file line by line (system code page, CR LF). False when either file fails.
 bool CopyTextFile(const QString& source, const QString& target);
 FileEncoding DetectFileEncoding(const QString& fileName);
 // Appends the full paths of the files matching nameOrPattern; when recursive, descends into every
 // subdirectory in listing order afterwards.
-void FindFilesRecursive(const QString& directory, const QString& nameOrPattern, bool recursive, TStringArray& list);
+void FindFilesRecursive(const QString& directory, const QString& nameOrPattern, bool recursive,
+                        TStringArray& list);
 bool IsFileInUse(const QString& fileName);
 // The read-only attribute of the file, or of its directory when the file does not exist.
 bool IsReadOnlyLocation(const QString& fileName);
@@ -47,5 +50,5 @@ QString GetFileVersion(const QString& executable);
 // The path of a shell folder; throws platform::SpecialFolderError with the system's message.
 QString GetSpecialFolderPath(platform::SpecialFolder folder);
 // Copies, moves or deletes files; see platform::shellFileOperation.
-bool ShellFileOperation(const QStringList& sources, const QStringList& targets, platform::FileOperation operation,
-                        bool renameOnCollision);
+bool ShellFileOperation(const QStringList& sources, const QStringList& targets,
+                        platform::FileOperation operation, bool renameOnCollision);

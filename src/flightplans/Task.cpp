@@ -1,7 +1,6 @@
 #include "Task.h"
 
 #include "FPLExtraConfigFile.h"
-
 #include "core/FileFunctions.h"
 #include "core/TraceLog.h"
 #include "core/TraceScope.h"
@@ -116,8 +115,13 @@ void TTask::SetRunning(bool running)
         if (!fTaskProperties) {
             LoadProperties();
         } else if (TextFileChecksum(fPath) != fCRC) {
+            const int allowance = fRunAllowed;
             Reset();
+            if (fAllowanceForNextStart) {
+                fRunAllowed = allowance;
+            }
         }
+        fAllowanceForNextStart = false;
         ++fRunTimes;
         fRunning = true;
         LoadExtraSettings();
@@ -157,8 +161,8 @@ void TTask::LoadExtraSettings()
     if (!fConfig) {
         return;
     }
-    TFPLExtraConfigFile settings(fPath, DefaultHostIniFile(), fConfig->Configuration, fConfig->DefaultConfig(),
-                                 fConfig->DefaultServerConfig(), true);
+    TFPLExtraConfigFile settings(fPath, DefaultHostIniFile(), fConfig->Configuration,
+                                 fConfig->DefaultConfig(), fConfig->DefaultServerConfig(), true);
     if (!settings.ExtraConfigFound()) {
         if (OnLoadNoFPLExtraConfig) {
             OnLoadNoFPLExtraConfig();
@@ -183,6 +187,7 @@ void TTask::Assign(const TTask& newTask)
     fRunning = newTask.fRunning;
     fRunTimes = newTask.fRunTimes;
     fRunAllowed = newTask.fRunAllowed;
+    fAllowanceForNextStart = newTask.fAllowanceForNextStart;
     fConfig = newTask.fConfig;
     fServerIndex = newTask.fServerIndex;
     fLoadedAutomatical = newTask.fLoadedAutomatical;

@@ -41,7 +41,13 @@ public:
     void SetRunning(bool running);
     int RunCount() const { return fRunTimes; }
     int RunAllowed() const { return fRunAllowed; }
-    void SetRunAllowed(int allowed) { fRunAllowed = allowed; }
+    // Set while the task is not running, the allowance is for its next start: a change of the flight
+    // plan found at that start does not undo it.
+    void SetRunAllowed(int allowed)
+    {
+        fRunAllowed = allowed;
+        fAllowanceForNextStart = !fRunning;
+    }
     bool CanRunAgain() const { return fRunAllowed == -1 || fRunTimes < fRunAllowed; }
     bool LoadedAutomatical() const { return fLoadedAutomatical; }
     void SetLoadedAutomatical(bool value) { fLoadedAutomatical = value; }
@@ -78,6 +84,7 @@ private:
     mutable std::unique_ptr<TTaskFile> fTaskProperties;
     int fRunTimes = 0;
     int fRunAllowed = -1;
+    bool fAllowanceForNextStart = false;
     std::shared_ptr<const TPendrelConfigFile> fConfig;
     int fServerIndex = -1;
     bool fLoadedAutomatical = false;

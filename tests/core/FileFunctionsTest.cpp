@@ -1,16 +1,15 @@
 #include "core/FileFunctions.h"
-#include "core/TextFunctions.h"
-#include "core/TimeFunctions.h"
 
 #include "TestSupport.h"
+#include "core/TextFunctions.h"
+#include "core/TimeFunctions.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -35,11 +34,14 @@ TEST_F(FileFunctionsTest, DetectsEncodingsByTheirFirstBytesInOrder)
         FileEncoding expected;
     };
     const Case cases[] = {
-        {"\xEF\xBB\xBFx", FileEncoding::Utf8},          {QByteArray("\xFF\xFE\x41\x00", 4), FileEncoding::Utf16LE},
+        {"\xEF\xBB\xBFx", FileEncoding::Utf8},
+        {QByteArray("\xFF\xFE\x41\x00", 4), FileEncoding::Utf16LE},
         {QByteArray("\xFF\xFE\x00\x00", 4), FileEncoding::Utf32LE},
         {QByteArray("\x00\x00\xFE\xFF", 4), FileEncoding::Utf32BE},
-        {"\xFE\xFFxx", FileEncoding::Utf16BE},          {"{\\rtf1", FileEncoding::Unknown},
-        {"{\rtf", FileEncoding::RichText},              {"plain", FileEncoding::Unknown},
+        {"\xFE\xFFxx", FileEncoding::Utf16BE},
+        {"{\\rtf1", FileEncoding::Unknown},
+        {"{\rtf", FileEncoding::RichText},
+        {"plain", FileEncoding::Unknown},
         {"", FileEncoding::Unknown},
     };
     for (const Case& c : cases) {
@@ -55,7 +57,9 @@ TEST_F(FileFunctionsTest, ChecksumHashesTrimmedLinesJoinedByLineFeeds)
     const QString lf = write(u"b.fpl"_s, "[Task]\nName=\xE4");
     EXPECT_EQ(TextFileChecksum(crlf), TextFileChecksum(lf));
     EXPECT_EQ(TextFileChecksum(crlf), MD5Text(u"[Task]\nName=ä"_s));
-    EXPECT_EQ(TextFileChecksum(path(u"missing"_s)), MD5Text(QString()));
+    EXPECT_EQ(TextFileChecksum(write(u"empty.fpl"_s, "")), MD5Text(QString()));
+    EXPECT_EQ(TextFileChecksum(path(u"missing"_s)), QString());
+    EXPECT_EQ(TextFileChecksum(QString()), QString());
 }
 
 TEST_F(FileFunctionsTest, CopiesTextFilesWithCrLf)

@@ -1,11 +1,10 @@
-#include "flightplans/FPLExtraConfigFile.h"
 #include "flightplans/TaskList.h"
 
+#include "TestSupport.h"
 #include "core/FileFunctions.h"
 #include "core/ListBoxView.h"
+#include "flightplans/FPLExtraConfigFile.h"
 #include "settings/PendrelConfigFile.h"
-
-#include "TestSupport.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -13,7 +12,6 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
 #include <memory>
 
 using namespace Qt::Literals::StringLiterals;
@@ -143,7 +141,8 @@ TEST_F(TaskListTest, TheServerProgramsListIsTakenOverWithItsLoadedFlightPlan)
     ASSERT_EQ(tasks->TaskCount(), 3);
     EXPECT_EQ(tasks->GetActiveTask(false), 1);
     EXPECT_TRUE(tasks->IsTaskRunning(1));
-    EXPECT_EQ(tasks->GetTaskPath(1), fFolder.filePath(u"plans/sub/b.fpl"_s)) << "found below the plan folders";
+    EXPECT_EQ(tasks->GetTaskPath(1), fFolder.filePath(u"plans/sub/b.fpl"_s))
+        << "found below the plan folders";
     EXPECT_EQ(fListBox.items(), (QStringList{u"a"_s, u"b"_s, u"c"_s}));
 
     QStringList again = {u"a.fpl"_s, u"b.fpl"_s, u"* c.fpl"_s, u"A.FPL"_s};
@@ -172,8 +171,9 @@ TEST_F(TaskListTest, DisplayNamesDropOnlyTheLastExtension)
 TEST_F(TaskListTest, ListsLoadWhatExistsAndSaveWhatTheUserAdded)
 {
     const QString listFile = fFolder.filePath(u"cup.sfl"_s);
-    writeBytes(listFile, "  " + plan(u"one.fpl"_s).toUtf8() + "  \r\n\r\n" + fFolder.filePath(u"missing.fpl"_s).toUtf8() +
-                             "\r\n" + plan(u"two.fpl"_s).toUtf8());
+    writeBytes(listFile, "  " + plan(u"one.fpl"_s).toUtf8() + "  \r\n\r\n" +
+                             fFolder.filePath(u"missing.fpl"_s).toUtf8() + "\r\n" +
+                             plan(u"two.fpl"_s).toUtf8());
     auto tasks = list();
     tasks->LoadFlightplanList(listFile, false);
     EXPECT_EQ(fListBox.items(), (QStringList{u"one"_s, u"two"_s}));
@@ -222,6 +222,41 @@ TEST_F(TaskListTest, AChangedFlightPlanStartsItsCountsAfresh)
     EXPECT_EQ(tasks->GetRunCount(0), 1) << "reset to 0, then this run";
     EXPECT_TRUE(tasks->CanRunAgain(0));
     EXPECT_EQ(tasks->Task(0)->RunAllowed(), -1);
+}
+
+TEST_F(TaskListTest, AFlightPlanThatCannotBeFoundKeepsItsCountsBetweenRuns)
+{
+    auto tasks = list();
+    tasks->AddTask(u"gone.fpl"_s, QString(), -1, false, false);
+    ASSERT_EQ(tasks->GetTaskPath(0), QString());
+    tasks->SetRunAllowed(0, 2);
+    tasks->ChangeActiveTask(0);
+    tasks->ServerStopped();
+    tasks->ChangeActiveTask(0);
+    tasks->ServerStopped();
+
+    EXPECT_EQ(tasks->GetRunCount(0), 2);
+    EXPECT_EQ(tasks->Task(0)->RunAllowed(), 2);
+    EXPECT_FALSE(tasks->CanRunAgain(0));
+}
+
+TEST_F(TaskListTest, ALimitSetForThisStartOutlivesAChangeOfTheFlightPlan)
+{
+    auto tasks = listOf({u"a.fpl"_s, u"b.fpl"_s});
+    tasks->ChangeActiveTask(0);
+    tasks->ChangeActiveTask(1);
+    QFile file(plan(u"a.fpl"_s));
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write("\r\n; changed\r\n");
+    file.close();
+
+    tasks->SetRunAllowed(0, 1); // a start that asks for one run only
+    tasks->ChangeActiveTask(0);
+    EXPECT_EQ(tasks->GetRunCount(0), 1) << "the changed plan counts afresh";
+    EXPECT_EQ(tasks->Task(0)->RunAllowed(), 1);
+    EXPECT_FALSE(tasks->CanRunAgain(0));
+    tasks->ChangeActiveTask(1);
+    EXPECT_EQ(tasks->GetNextTask(), 1) << "run only once";
 }
 
 TEST_F(TaskListTest, AFlightPlansOwnSettingsRewriteItForTheRaceOnly)
@@ -280,7 +315,8 @@ TEST_F(TaskListTest, WithoutItsOwnListTheServerTakesTheListItsHostFileNames)
 {
     const QString sfl = fFolder.filePath(u"last.sfl"_s);
     writeBytes(sfl, plan(u"z.fpl"_s).toUtf8() + "\r\n");
-    writeBytes(fFolder.filePath(u"server/host.ini"_s), "[DedicatedServer]\r\nLastSFL= " + sfl.toUtf8() + " \r\n");
+    writeBytes(fFolder.filePath(u"server/host.ini"_s),
+               "[DedicatedServer]\r\nLastSFL= " + sfl.toUtf8() + " \r\n");
     auto tasks = list();
     EXPECT_EQ(fListBox.items(), QStringList{u"z"_s});
 }
@@ -319,8 +355,9 @@ TEST_F(TaskListTest, LinesAndTextsOfTheFlightPlan)
         double degrees;
         QString text;
     };
-    for (const Case& c : {Case{0, u"N"_s}, Case{10.5, u"N"_s}, Case{11.5, u"NNE"_s}, Case{101.4, u"E"_s},
-                          Case{348.6, u"N"_s}, Case{360, u"N"_s}, Case{361, QString()}, Case{-1, QString()}}) {
+    for (const Case& c :
+         {Case{0, u"N"_s}, Case{10.5, u"N"_s}, Case{11.5, u"NNE"_s}, Case{101.4, u"E"_s}, Case{348.6, u"N"_s},
+          Case{360, u"N"_s}, Case{361, QString()}, Case{-1, QString()}}) {
         EXPECT_EQ(TTaskList::WindDirectionText(c.degrees), c.text) << c.degrees;
     }
     EXPECT_EQ(tasks->GetTaskName(0), TTaskFile(plan(u"a.fpl"_s)).TaskName);

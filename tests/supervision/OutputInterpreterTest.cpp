@@ -45,6 +45,12 @@ struct LastCountCase
     int start;
 };
 
+// Shows the case by its name wherever GoogleTest prints the parameter of a test.
+void PrintTo(const LastCountCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 const LastCountCase kLastCountCases[] = {
     {"IdenticalOutput", {u"A"_s, u"B"_s, u"C"_s}, {u"A"_s, u"B"_s, u"C"_s}, -1},
     {"SameLinesWithAFinalLineEnd", {u"A"_s, u"B"_s}, {u"A"_s, u"B"_s, u""_s}, -1},
@@ -95,6 +101,11 @@ struct InterpretCase
     QStringList now;
     QStringList calls;
 };
+
+void PrintTo(const InterpretCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 const QStringList kTom = {S, u"Tom(7) connected."_s};
 
@@ -203,6 +214,11 @@ struct PatternCase
     QString state;
 };
 
+void PrintTo(const PatternCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 QStringList Reported(int serverlistEvent, int automaticEvent)
 {
     return {u"UserEvent %1 Tom"_s.arg(serverlistEvent), u"AddEvent %1 Tom"_s.arg(automaticEvent)};
@@ -288,6 +304,11 @@ struct PilotStateCase
     QString pilot;
     QString state;
 };
+
+void PrintTo(const PilotStateCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 const PilotStateCase kPilotStateCases[] = {
     {"ReconnectUnderANewId",

@@ -1,5 +1,6 @@
 // The quick text matching of the interpreter gives what Qt's general functions give.
 
+#include "TestSupport.h"
 #include "supervision/CaseInsensitiveText.h"
 #include "supervision/PilotPatterns.h"
 
@@ -87,6 +88,35 @@ TEST(PilotPatternsTest, TheTableOrderDecidesNotThePlaceInTheLine)
         const TPilotMatch match = FindPilotPattern(line);
         EXPECT_EQ(match.Pattern, expected) << line.toStdString();
         EXPECT_EQ(match.At, expected != nullptr ? line.indexOf(expected->Text) : -1) << line.toStdString();
+    }
+}
+
+// Written out by hand and not taken from the table: the lines where the order of the patterns
+// decides which one a line belongs to.
+TEST(PilotPatternsTest, LinesWithSeveralPatternsBelongToTheOneThatComesFirst)
+{
+    const std::pair<QString, QString> cases[] = {
+        {u"Bo landed. Jr crashed."_s, u" crashed."_s},
+        {u"Tom entered the game. Tom landed."_s, u" landed."_s},
+        {u"Tom landed. Tom entered the game."_s, u" landed."_s},
+        {u"Tom restarted task."_s, u" restarted task."_s},
+        {u"Tom restarted. Tom started task."_s, u" restarted."_s},
+        {u"Tom started task."_s, u" started task."_s},
+        {u"Tom turned TP1 and landed."_s, u" turned "_s},
+        {u"Mr turned X(5) connected."_s, u" turned "_s},
+        {u"Tom turned TP1. Join time limit turned off."_s, QString()},
+        {u"Tom released and crashed."_s, u" crashed."_s},
+        {u"Tom released. Tom broke the tow rope."_s, u" released"_s},
+        {u"Ann(5) connected. Bo disconnected."_s, u") connected."_s},
+        {u"Ann(5) disconnected."_s, u" disconnected."_s},
+        {u"Tom entered cloud. Tom left cloud."_s, u" entered cloud."_s},
+        {u"Tom completed task. Tom landed."_s, u" completed task."_s},
+        {u"Tom has eaten Bo's knuckle and collided with Bo"_s, u" has eaten "_s},
+    };
+    for (const auto& [line, expected] : cases) {
+        const TPilotMatch match = FindPilotPattern(line);
+        const QString found = match.Pattern != nullptr ? match.Pattern->Text.toString() : QString();
+        EXPECT_EQ(found, expected) << line.toStdString();
     }
 }
 

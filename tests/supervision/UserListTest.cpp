@@ -6,6 +6,7 @@
 #include "platform/VirtualClock.h"
 
 #include <gtest/gtest.h>
+#include <tuple>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -239,8 +240,33 @@ TEST_F(UserListTest, ClearingEmptiesRecordsAndListBox)
     fUsers.NewTask();
     EXPECT_TRUE(fUsers.Users().empty());
     EXPECT_TRUE(fListBox.items().isEmpty());
-    fUsers.SetDefaultValues(5);
     EXPECT_FALSE(fUsers.WereUsersConnectedOnServer());
+}
+
+TEST_F(UserListTest, ResettingOneRecordLeavesTheOthersAndIgnoresIndexesOutside)
+{
+    fUsers.Connected(u"Ann"_s, u"8"_s);
+    fUsers.Connected(u"Tom"_s, u"7"_s);
+    fUsers.Joined(u"Tom"_s);
+    fUsers.Landed(u"Tom"_s);
+    fUsers.AddWarning(u"Ann"_s);
+    const auto stateOf = [](const TUser& user) {
+        return std::tuple(user.Name, user.ID, user.Connected, user.JoinedGame, user.Landed, user.Warned,
+                          user.ListBoxIndex);
+    };
+    const auto before = fUsers.Users();
+
+    fUsers.SetDefaultValues(2);
+    fUsers.SetDefaultValues(-1);
+    ASSERT_EQ(fUsers.Users().size(), 2U);
+    EXPECT_EQ(stateOf(fUsers.Users()[0]), stateOf(before[0]));
+    EXPECT_EQ(stateOf(fUsers.Users()[1]), stateOf(before[1]));
+
+    fUsers.SetDefaultValues(1);
+    EXPECT_EQ(stateOf(fUsers.Users()[1]), stateOf(TUser{}));
+    EXPECT_TRUE(fUsers.Users()[1].AllowToVote);
+    EXPECT_EQ(stateOf(fUsers.Users()[0]), stateOf(before[0]));
+    EXPECT_EQ(fUsers.Users()[0].Warned, 1);
 }
 
 TEST(UserListWithoutListBoxTest, KeepsRecordsAndSelectsNothing)
