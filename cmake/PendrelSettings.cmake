@@ -28,3 +28,15 @@ if(PENDREL_SANITIZE)
   target_compile_options(pendrel_settings INTERFACE ${_sanitizers})
   target_link_options(pendrel_settings INTERFACE ${_sanitizers})
 endif()
+
+# The fuzz build instruments everything for libFuzzer's coverage and checks with the sanitizers; the
+# fuzz programs alone link the engine (fuzz/CMakeLists.txt).
+if(PENDREL_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "PENDREL_FUZZ needs clang (libFuzzer): -DCMAKE_CXX_COMPILER=clang++")
+  endif()
+  set(_fuzz_flags -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
+                  -fno-omit-frame-pointer -g)
+  target_compile_options(pendrel_settings INTERFACE ${_fuzz_flags})
+  target_link_options(pendrel_settings INTERFACE -fsanitize=address,undefined)
+endif()

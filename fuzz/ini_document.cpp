@@ -1,0 +1,149 @@
+// The INI document in every reading mode: reading what it holds, writing keys, and the promise that
+// lines nobody changed are written back exactly as they were read.
+#include "FuzzSupport.h"
+#include "core/IniDocument.h"
+
+#include <QByteArray>
+#include <QStringDecoder>
+
+#include <cstdlib>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+using Encoding = TIniDocument::Encoding;
+
+struct Snapshot
+{
+    QStringList sections;
+    std::vector<QStringList> keys;
+    std::vector<QStringList> values;
+
+    bool operator==(const Snapshot&) const = default;
+};
+
+// Everything a reader can see, read the ways the program reads it.
+Snapshot snapshotOf(const TIniDocument& ini)
+{
+    Snapshot snapshot;
+    snapshot.sections = ini.sectionNames();
+    for (const QString& section : snapshot.sections) {
+        fuzzing::check(ini.hasSection(section), "a listed section is not found");
+        QStringList& keys = snapshot.keys.emplace_back(ini.keyNames(section));
+        QStringList& values = snapshot.values.emplace_back();
+        for (const QString& key : keys) {
+            const std::optional<QString> value = ini.value(section, key);
+            fuzzing::check(value.has_value() && ini.hasKey(section, key), "a listed key has no value");
+            values << *value;
+            ini.readInteger(section, key, 0);
+            ini.readBool(section, key, false);
+            ini.readReal(section, key, 0);
+            ini.readMultiLine(section, key);
+        }
+    }
+    return snapshot;
+}
+
+// The strict promise: any file loaded and saved unchanged gives the same bytes. Off by default
+// because of the known exceptions below; PENDREL_FUZZ_INI_STRICT=1 checks it for every input.
+bool strictByteCheck()
+{
+    static const bool strict = [] {
+        const char* value = std::getenv("PENDREL_FUZZ_INI_STRICT");
+        return value != nullptr && std::string_view(value) == "1";
+    }();
+    return strict;
+}
+
+QByteArray bodyOf(const QByteArray& bytes, Encoding found)
+{
+    switch (found) {
+    case Encoding::Utf8WithBom:
+        return bytes.sliced(3);
+    case Encoding::Utf16LE:
+    case Encoding::Utf16BE:
+        return bytes.sliced(2);
+    default:
+        return bytes;
+    }
+}
+
+// The exceptions to byte stability the document has today: bytes its encoding does not decode as
+// themselves (malformed UTF-8 or UTF-16, a second byte-order mark), line breaks of both kinds in one
+// file, and a carriage return at the very end.
+bool isByteStableToday(const QByteArray& bytes, Encoding found)
+{
+    const QByteArray body = bodyOf(bytes, found);
+    if (found == Encoding::SystemCodePage) {
+        return !bytes.endsWith('\r') &&
+               !(bytes.contains("\r\n") && bytes.contains('\n') && bytes.count('\n') != bytes.count("\r\n"));
+    }
+    const QStringDecoder::Encoding codec = found == Encoding::Utf16LE   ? QStringDecoder::Utf16LE
+                                           : found == Encoding::Utf16BE ? QStringDecoder::Utf16BE
+                                                                        : QStringDecoder::Utf8;
+    QStringDecoder decoder(codec, QStringDecoder::Flag::ConvertInitialBom);
+    const QString text = decoder.decode(body);
+    if (decoder.hasError() || text.startsWith(QChar(0xFEFF))) {
+        return false;
+    }
+    const bool mixedBreaks = text.contains(u"\r\n"_s) && text.count(u'\n') != text.count(u"\r\n"_s);
+    return !mixedBreaks && !text.endsWith(u'\r');
+}
+
+void checkRoundTrip(const QByteArray& bytes, Encoding withoutBom)
+{
+    TIniDocument ini;
+    ini.loadFromBytes(bytes, withoutBom);
+    const Snapshot loaded = snapshotOf(ini);
+
+    const QByteArray saved = ini.toBytes(ini.encoding(), ini.lineEnding());
+    if (strictByteCheck() || isByteStableToday(bytes, ini.encoding())) {
+        fuzzing::check(saved == bytes, "load and save unchanged changed the bytes");
+    }
+    // Whatever the bytes, what was saved reads back as what was loaded.
+    TIniDocument reloaded;
+    reloaded.loadFromBytes(saved, ini.encoding() == Encoding::SystemCodePage ? Encoding::SystemCodePage
+                                                                             : Encoding::Utf8);
+    fuzzing::check(snapshotOf(reloaded) == loaded, "a saved document reads back otherwise");
+
+    // A written key reads back as written and leaves every other key alone.
+    const QString section = loaded.sections.isEmpty() ? u"Fuzz"_s : loaded.sections.first();
+    const QString key =
+        loaded.keys.empty() || loaded.keys.front().isEmpty() ? u"Key"_s : loaded.keys.front().first();
+    ini.writeString(section, key, u" written\r\nvalue "_s);
+    ini.writeInteger(u"Fuzz Section"_s, u"Fuzz Key"_s, 42);
+    fuzzing::check(ini.readString(section, key) == u"written  value"_s, "a written key reads back otherwise");
+    fuzzing::check(ini.readInteger(u"fuzz section"_s, u"FUZZ KEY"_s, 0) == 42,
+                   "a new key reads back otherwise");
+    const Snapshot written = snapshotOf(ini);
+    for (std::size_t s = 0; s < loaded.keys.size(); ++s) {
+        for (qsizetype k = 0; k < loaded.keys[s].size(); ++k) {
+            const QString& name = loaded.sections[static_cast<qsizetype>(s)];
+            const QString& other = loaded.keys[s][k];
+            const auto is = [&](const QString& a, const QString& b) {
+                return a.compare(b, Qt::CaseInsensitive) == 0;
+            };
+            const bool isWritten = (is(name, section) && is(other, key)) ||
+                                   (is(name, u"Fuzz Section"_s) && is(other, u"Fuzz Key"_s));
+            if (!isWritten) {
+                fuzzing::check(ini.value(name, other) == loaded.values[s][k],
+                               "writing a key changed another one");
+            }
+        }
+    }
+    TIniDocument afterWrite;
+    afterWrite.loadFromBytes(ini.toBytes(Encoding::Utf8, TIniDocument::LineEnding::CrLf), Encoding::Utf8);
+    fuzzing::check(snapshotOf(afterWrite) == written, "a written document reads back otherwise");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    for (const Encoding mode : {Encoding::Utf8, Encoding::SystemCodePage, Encoding::Automatic}) {
+        checkRoundTrip(bytes, mode);
+    }
+    return 0;
+}
