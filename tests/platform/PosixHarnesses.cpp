@@ -57,6 +57,16 @@ public:
     }
     void hang(ProcessId process) override { fWindows.setHung(process, true); }
     void crash(ProcessId process) override { fWindows.endProcess(process); }
+    void switchOn(ProcessId process, Fault fault) override
+    {
+        if (simulator::ServerLogic* server = fWindows.server(process)) {
+            if (fault == Fault::StayOpenAfterConfirm) {
+                server->setStayOpenAfterConfirm(true);
+            } else {
+                server->setStopWithoutConfirm(true);
+            }
+        }
+    }
     // The spy is a program of its own: it cannot see the windows of this process's fake.
     std::optional<std::string> runSpy(const std::u16string&) override { return std::nullopt; }
 
@@ -108,6 +118,10 @@ public:
     }
     void hang(ProcessId process) override { control(process, "sim.fault hang 0"); }
     void crash(ProcessId process) override { control(process, "sim.fault crash"); }
+    void switchOn(ProcessId process, Fault fault) override
+    {
+        control(process, fault == Fault::StayOpenAfterConfirm ? "sim.fault stayopen 1" : "sim.fault noconfirm 1");
+    }
 
     std::optional<std::string> runSpy(const std::u16string& executable) override
     {

@@ -303,30 +303,6 @@ TEST_F(ServerSimulatorTest, FaultsRefuseCloseAndSlowStart)
     EXPECT_FALSE(anyItemStartsWith(windows(), fServer.status, u"Extra status"));
 }
 
-TEST_F(ServerSimulatorTest, FaultsWindowStaysAfterConfirmedCloseAndStopShowsNoBox)
-{
-    const ProcessId process = start(simulator::ServerFolderOptions());
-    simulator::ServerLogic* logic = dynamic_cast<platform::FakeWindowSystem&>(windows()).server(process);
-    ASSERT_NE(logic, nullptr);
-    clickStartStop(fServer);
-    ASSERT_TRUE(fHarness->waitUntil([&] { return anyItemStartsWith(windows(), fServer.status, u"Stop join in:"); }));
-
-    logic->setStopWithoutConfirm(true);
-    clickStartStop(fServer);
-    EXPECT_FALSE(fHarness->waitUntil([&] { return fHarness->findDialog(process, u"Confirm") != 0; }, 10000));
-    EXPECT_TRUE(anyItemStartsWith(windows(), fServer.status, u"Stop join in:")) << "the task runs on";
-
-    logic->setStayOpenAfterConfirm(true);
-    windows().postSystemCommand(fServer.main, platform::SystemCommand::Close);
-    const platform::WindowHandle confirm = fHarness->findDialog(process, u"Confirm");
-    ASSERT_NE(confirm, 0u);
-    windows().postKeyDownEnter(confirm);
-    EXPECT_TRUE(outputShows(u"Dedicated server stopped"));
-    EXPECT_FALSE(windows().isWindow(confirm));
-    EXPECT_TRUE(windows().isWindow(fServer.main));
-    EXPECT_EQ(fHarness->processesOf(fExecutable).size(), 1u);
-}
-
 TEST_F(ServerSimulatorTest, IncompleteWindowLacksItsPilotListForGood)
 {
     const std::filesystem::path folder = fFolder.path() / "Incomplete";

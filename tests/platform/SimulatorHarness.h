@@ -56,6 +56,8 @@ public:
     virtual void injectOutput(platform::ProcessId process, const std::u16string& line) = 0;
     virtual void hang(platform::ProcessId process) = 0;
     virtual void crash(platform::ProcessId process) = 0;
+    enum class Fault { StayOpenAfterConfirm, StopWithoutConfirm };
+    virtual void switchOn(platform::ProcessId process, Fault fault) = 0;
     // What the window spy program lists for the executable; nothing when it could not run or failed.
     virtual std::optional<std::string> runSpy(const std::u16string& executable) = 0;
 

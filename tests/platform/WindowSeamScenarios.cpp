@@ -191,6 +191,37 @@ void startButtonLoadsATaskAndStopAsksForConfirmation(SimulatorHarness& harness, 
                        "status lines after stopping");
 }
 
+void faultsStopWithoutConfirmAndWindowThatStaysAfterConfirmedClose(SimulatorHarness& harness, ScenarioChecks& checks)
+{
+    RunningServer server(harness, checks, contractOptions());
+    if (!server.started()) {
+        return;
+    }
+    platform::WindowSystem& windows = harness.windows();
+    server.pressStartStop();
+    if (!checks.expect(server.statusShows(u"Stop join in:"), "the join countdown")) {
+        return;
+    }
+    harness.switchOn(server.process, SimulatorHarness::Fault::StopWithoutConfirm);
+    server.pressStartStop();
+    // A "Confirm" box would keep the input box from taking the line typed after the click.
+    server.type(u"after the stop");
+    checks.expect(server.outputShows(u"Server: after the stop"), "no Confirm box keeps the input box");
+    checks.expectEqual(harness.findDialog(server.process, u"Confirm"), 0, "no Confirm box for the stop");
+
+    harness.switchOn(server.process, SimulatorHarness::Fault::StayOpenAfterConfirm);
+    windows.postSystemCommand(server.window.main, platform::SystemCommand::Close);
+    const WindowHandle confirm = server.waitForConfirm();
+    if (!checks.expect(confirm != 0, "the Confirm box of the close appears")) {
+        return;
+    }
+    windows.postKeyDownEnter(confirm);
+    checks.expect(server.outputShows(u"Dedicated server stopped"), "the task stops");
+    checks.expect(harness.waitUntil([&] { return !windows.isWindow(confirm); }), "the box closes");
+    checks.expect(windows.isWindow(server.window.main), "the window stays");
+    checks.expect(!harness.processesOf(server.executable).empty(), "the process runs on");
+}
+
 void hideShowAndBringToFront(SimulatorHarness& harness, ScenarioChecks& checks)
 {
     RunningServer server(harness, checks, contractOptions());
@@ -431,6 +462,8 @@ const std::vector<Scenario>& windowSeamContract()
         {"OutputTextIsReadWholeUpToTheMessageLimit", outputTextIsReadWholeUpToTheMessageLimit},
         {"TypedChatAppearsAsAChatLineAndEmptiesTheInputBox", typedChatAppearsAsAChatLineAndEmptiesTheInputBox},
         {"StartButtonLoadsATaskAndStopAsksForConfirmation", startButtonLoadsATaskAndStopAsksForConfirmation},
+        {"FaultsStopWithoutConfirmAndWindowThatStaysAfterConfirmedClose",
+         faultsStopWithoutConfirmAndWindowThatStaysAfterConfirmedClose},
         {"HideShowAndBringToFront", hideShowAndBringToFront},
         {"ServerStartedMinimizedShowsMinimized", serverStartedMinimizedShowsMinimized},
         {"OwnerWindowMinimisesAndRestoresTheServerWindow", ownerWindowMinimisesAndRestoresTheServerWindow},

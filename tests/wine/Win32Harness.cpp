@@ -75,6 +75,14 @@ void Win32Harness::crash(ProcessId process)
     control(process, static_cast<unsigned long>(simulator::ControlRequest::Crash), u"");
 }
 
+void Win32Harness::switchOn(ProcessId process, Fault fault)
+{
+    const simulator::ControlRequest request = fault == Fault::StayOpenAfterConfirm
+                                                  ? simulator::ControlRequest::StayOpen
+                                                  : simulator::ControlRequest::NoConfirm;
+    control(process, static_cast<unsigned long>(request), u"1");
+}
+
 std::optional<std::string> Win32Harness::runSpy(const std::u16string& executable)
 {
     const std::wstring command =

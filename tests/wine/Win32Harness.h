@@ -22,6 +22,7 @@ public:
     void injectOutput(platform::ProcessId process, const std::u16string& line) override;
     void hang(platform::ProcessId process) override;
     void crash(platform::ProcessId process) override;
+    void switchOn(platform::ProcessId process, Fault fault) override;
     std::optional<std::string> runSpy(const std::u16string& executable) override;
     void endProcessesBelow(const std::filesystem::path& folder) override;
 

@@ -306,6 +306,28 @@ bool Win32WindowMirror::deliver(HWND hwnd, const WindowMessage& message)
     return true;
 }
 
+void Win32WindowMirror::followOwner(WindowHandle owner, WPARAM sizeType)
+{
+    if (sizeType == SIZE_MINIMIZED) {
+        for (const auto& [window, real] : fReal) {
+            if (fModel.owner(window) == owner && IsWindowVisible(real.hwnd)) {
+                ShowWindow(real.hwnd, SW_HIDE);
+                fHiddenWithOwner.emplace_back(owner, real.hwnd);
+            }
+        }
+    } else if (sizeType == SIZE_RESTORED || sizeType == SIZE_MAXIMIZED) {
+        std::erase_if(fHiddenWithOwner, [owner](const std::pair<WindowHandle, HWND>& hidden) {
+            if (hidden.first != owner) {
+                return false;
+            }
+            if (IsWindow(hidden.second)) {
+                ShowWindow(hidden.second, SW_SHOWNA);
+            }
+            return true;
+        });
+    }
+}
+
 bool Win32WindowMirror::handleControlRequest(LPARAM copyData)
 {
     const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(copyData);
@@ -325,6 +347,9 @@ LRESULT Win32WindowMirror::handleMessage(HWND hwnd, UINT message, WPARAM wParam,
     }
     if (message == WM_COPYDATA) {
         return handleControlRequest(lParam) ? TRUE : FALSE;
+    }
+    if (message == WM_SIZE) {
+        followOwner(fModelOf[hwnd], wParam);
     }
     if (message == WM_CHAR && wParam == VK_RETURN) {
         // Enter was handled as a key; as a character it would only beep.

@@ -8,6 +8,8 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace simulator {
 
@@ -51,12 +53,16 @@ private:
     POINT positionInParent(platform::WindowHandle window, HWND parent) const;
     bool deliver(HWND hwnd, const WindowMessage& message);
     void takeTypedText(platform::WindowHandle window, HWND hwnd);
+    // Hides the windows this one owns while it is minimised, and shows them again when it is restored.
+    void followOwner(platform::WindowHandle owner, WPARAM sizeType);
     bool handleControlRequest(LPARAM copyData);
 
     WindowModel& fModel;
     ControlHandler fControl;
     std::map<platform::WindowHandle, RealWindow> fReal;
     std::map<HWND, platform::WindowHandle> fModelOf;
+    // Windows hidden because their owner (the first) was minimised.
+    std::vector<std::pair<platform::WindowHandle, HWND>> fHiddenWithOwner;
     // The window whose text the mirror is copying into the model, so the change is not copied back.
     platform::WindowHandle fTakingTextOf = 0;
 };
