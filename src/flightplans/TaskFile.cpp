@@ -1,6 +1,7 @@
 #include "TaskFile.h"
 
 #include "core/FileFunctions.h"
+#include "core/TraceLog.h"
 #include "flightplans/TaskDistance.h"
 #include "flightplans/TaskTimes.h"
 #include "settings/IniField.h"
@@ -203,6 +204,13 @@ void writeHeader(TIniDocument& ini, const TTaskFile& task)
     ini.writeString(kTask, u"Landscape"_s, task.Landscape);
 }
 
+void traceText(const QString& text)
+{
+    if (TTraceLog* trace = TTraceLog::Installed()) {
+        trace->TraceText(text);
+    }
+}
+
 } // namespace
 
 TTaskFile::TTaskFile(const QString& fileName) : fFileName(fileName)
@@ -275,7 +283,11 @@ bool TTaskFile::Save(const QString& newFileName)
     ini->writeReal(kGameOptions, kStartTimeWindow, MinutesToHours(StartTimeWindow));
     ini->writeReal(kGameOptions, kRaceStartDelay, MinutesToHours(RaceStartDelay));
     WriteIniFields<TTaskFile>(*ini, options.subspan(23), *this);
-    return SharedIniFile::Save(*ini, fFileName);
+    if (!SharedIniFile::Save(*ini, fFileName)) {
+        return false;
+    }
+    dateBackupAsPlan();
+    return true;
 }
 
 QString TTaskFile::BackupFileName() const
@@ -285,12 +297,34 @@ QString TTaskFile::BackupFileName() const
     return (dot > folderEnd ? fFileName.left(dot) : fFileName) + u".backup"_s;
 }
 
+// The flight plan was written after its backup by someone else than this program: a save of ours
+// dates the backup as the plan (dateBackupAsPlan), so only a later change makes the plan newer.
+bool TTaskFile::changedSinceBackup() const
+{
+    return QFileInfo(fFileName).lastModified() > QFileInfo(BackupFileName()).lastModified();
+}
+
+void TTaskFile::dateBackupAsPlan() const
+{
+    if (!fBackuped) {
+        return;
+    }
+    QFile backup(BackupFileName());
+    if (backup.exists() && backup.open(QIODevice::Append)) {
+        backup.setFileTime(QFileInfo(fFileName).lastModified(), QFileDevice::FileModificationTime);
+    }
+}
+
 bool TTaskFile::Backup()
 {
     if (fFileName.isEmpty()) {
         return false;
     }
     const QString backupFile = BackupFileName();
+    if (!fBackuped && QFileInfo::exists(backupFile) && changedSinceBackup()) {
+        traceText(u"Outdated flight plan backup taken anew: "_s + backupFile);
+        QFile::remove(backupFile);
+    }
     if (!QFileInfo::exists(backupFile)) {
         CopyTextFile(fFileName, backupFile);
     }
@@ -301,8 +335,14 @@ bool TTaskFile::Backup()
 bool TTaskFile::Restore()
 {
     const QString backupFile = BackupFileName();
-    return fBackuped && !fFileName.isEmpty() && QFileInfo::exists(backupFile) &&
-           CopyTextFile(backupFile, fFileName);
+    if (!fBackuped || fFileName.isEmpty() || !QFileInfo::exists(backupFile)) {
+        return false;
+    }
+    if (changedSinceBackup()) {
+        traceText(u"Flight plan changed since its backup, kept as it is: "_s + fFileName);
+        return true;
+    }
+    return CopyTextFile(backupFile, fFileName);
 }
 
 void TTaskFile::ClearBackupFile()

@@ -45,9 +45,12 @@ public:
     // The flight plan's path with the extension ".backup".
     QString BackupFileName() const;
     // Copies the flight plan aside unless a copy exists already: the first copy is the original
-    // and survives later ones. True when the copy exists afterwards.
+    // and survives later ones. A copy left by an earlier run that the flight plan has changed
+    // since is no original any more and is taken anew. True when the copy exists afterwards.
     bool Backup();
-    // After a Backup, copies the kept original back over the flight plan; the copy stays.
+    // After a Backup, copies the kept original back over the flight plan; the copy stays. A flight
+    // plan that someone changed after the backup keeps that change. False when the original was
+    // due but could not be put back.
     bool Restore();
     void ClearBackupFile();
     bool IsBackuped() const { return fBackuped; }
@@ -123,6 +126,8 @@ public:
 
 private:
     void setLoadDefaults();
+    bool changedSinceBackup() const;
+    void dateBackupAsPlan() const;
 
     QString fFileName;
     double fTotalDistance = 0;
