@@ -7,6 +7,7 @@
 
 // Lets test failures show texts as texts.
 void PrintTo(const QString& text, std::ostream* out);
+void PrintTo(const QByteArray& bytes, std::ostream* out);
 
 // A fixture file below tests/data.
 QString testDataPath(const QString& relativePath);

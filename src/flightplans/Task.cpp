@@ -35,9 +35,17 @@ TTask::TTask(const TTask& oldTask, std::shared_ptr<const TPendrelConfigFile> con
 
 TTask::~TTask()
 {
-    if (fTaskProperties && fTaskProperties->IsBackuped()) {
-        fTaskProperties->Restore();
+    putBackFlightPlan();
+}
+
+bool TTask::putBackFlightPlan()
+{
+    // The backup is the only copy of the original: it goes only once it is back in place.
+    if (!fTaskProperties || !fTaskProperties->IsBackuped() || !fTaskProperties->Restore()) {
+        return false;
     }
+    fTaskProperties->ClearBackupFile();
+    return true;
 }
 
 void TTask::LoadProperties() const
@@ -125,13 +133,9 @@ void TTask::SetRunning(bool running)
         ++fRunTimes;
         fRunning = true;
         LoadExtraSettings();
-    } else if (!running && fRunning && fTaskProperties && fTaskProperties->IsBackuped()) {
-        // The backup is the only copy of the original: it goes only once it is back in place.
-        if (fTaskProperties->Restore()) {
-            fTaskProperties->ClearBackupFile();
-            // Memory still holds the race's values; the next race starts from the file's own.
-            LoadProperties();
-        }
+    } else if (!running && fRunning && putBackFlightPlan()) {
+        // Memory still holds the race's values; the next race starts from the file's own.
+        LoadProperties();
     }
     fRunning = running;
 }

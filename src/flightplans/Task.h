@@ -71,6 +71,8 @@ public:
 
 private:
     void LoadExtraSettings();
+    // Puts the flight plan rewritten for a race back and removes its backup; true when done.
+    bool putBackFlightPlan();
     void SearchPath();
     void CreateDisplayName();
     void LoadProperties() const;

@@ -1,6 +1,7 @@
 #include "TaskFile.h"
 
 #include "core/FileFunctions.h"
+#include "core/TraceLog.h"
 #include "flightplans/TaskDistance.h"
 #include "flightplans/TaskTimes.h"
 #include "settings/IniField.h"
@@ -20,6 +21,7 @@ namespace {
 const QString kVersion = u"Version"_s;
 const QString kTask = u"Task"_s;
 const QString kWeather = u"Weather"_s;
+const QString kWeatherZone0 = u"WeatherZone0"_s;
 const QString kPlane = u"Plane"_s;
 const QString kGameOptions = u"GameOptions"_s;
 const QString kDescription = u"Description"_s;
@@ -170,15 +172,68 @@ std::vector<Record> readList(const TIniDocument& ini, const QString& countKey,
     return list;
 }
 
+// Whether the file holds an element numbered from `first` to below the count: then the elements
+// that were read end at a gap, not at the end of the list.
+template <typename Record, std::size_t N>
+bool holdsElementBeyond(const TIniDocument& ini, std::int32_t first, std::int32_t count,
+                        const std::array<TIniField<Record>, N>& fields)
+{
+    for (const QString& key : ini.keyNames(kTask)) {
+        for (const TIniField<Record>& field : fields) {
+            if (!key.startsWith(field.Key, Qt::CaseInsensitive) || key.size() == field.Key.size()) {
+                continue;
+            }
+            bool isNumber = false;
+            const int index = QStringView(key).sliced(field.Key.size()).toInt(&isNumber);
+            if (isNumber && index >= first && index < count) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Why a list of the file cannot be read: a missing element before others of the count, which
+// would silently shorten the task.
+template <typename Record, std::size_t N>
+QString listGap(const TIniDocument& ini, const QString& countKey,
+                const std::array<TIniField<Record>, N>& fields, std::size_t read, const QString& elementName)
+{
+    const std::int32_t count = ini.readInteger(kTask, countKey, 0);
+    const auto missing = static_cast<std::int32_t>(read);
+    if (missing >= count || !holdsElementBeyond(ini, missing + 1, count, fields)) {
+        return {};
+    }
+    return u"%1 %2 of %3 is missing."_s.arg(elementName).arg(missing).arg(count);
+}
+
+// Elements that differ from the file's are written whole, so that their keys stay consistent;
+// the count when the number of elements changed.
 template <typename Record, std::size_t N>
 void writeList(TIniDocument& ini, const QString& countKey, const std::array<TIniField<Record>, N>& fields,
-               const std::vector<Record>& list)
+               const std::vector<Record>& list, const std::vector<Record>& stored, bool everyKey)
 {
-    ini.writeInteger(kTask, countKey, static_cast<std::int32_t>(list.size()));
+    if (everyKey || list.size() != stored.size()) {
+        ini.writeInteger(kTask, countKey, static_cast<std::int32_t>(list.size()));
+    }
     for (std::size_t i = 0; i < list.size(); ++i) {
-        WriteIniFields<Record>(ini, fields, list[i], TIniPlace::Element(static_cast<int>(i)));
+        if (everyKey || i >= stored.size() || !(list[i] == stored[i])) {
+            WriteIniFields<Record>(ini, fields, list[i], TIniPlace::Element(static_cast<int>(i)));
+        }
     }
 }
+
+// The file keeps the weather in [Weather], or, written by newer planners, in its first weather zone.
+QString weatherSection(const TIniDocument& ini, const QString& key)
+{
+    if (!ini.hasKey(kWeather, key) && ini.hasSection(kWeatherZone0)) {
+        return kWeatherZone0;
+    }
+    return kWeather;
+}
+
+// The keys of the weather zone: the weather fields but the last, which stays in [Weather].
+constexpr std::size_t kZoneFieldCount = 17;
 
 // A type-0 sector stored as 50 by 50 m is taken as the simulator flies it: no width, 5000 m high.
 void applyCylinderRule(std::vector<TTurnpoint>& turnpoints)
@@ -191,16 +246,24 @@ void applyCylinderRule(std::vector<TTurnpoint>& turnpoints)
     }
 }
 
-void writeHeader(TIniDocument& ini, const TTaskFile& task)
+void writeHeader(TIniDocument& ini, const TTaskFile& task, const TTaskFile& stored, bool everyKey)
 {
-    ini.writeString(kVersion, kCondorVersion, task.CondorVersion);
+    const auto header = std::span(headerFields());
+    WriteChangedIniFields<TTaskFile>(ini, header.first(1), task, stored, everyKey);
     // An empty identity leaves the planner's own value in place.
-    for (const TaskField& field : std::span(headerFields()).subspan(1, 3)) {
+    for (const TaskField& field : header.subspan(1, 3)) {
         if (!(task.*std::get<QString TTaskFile::*>(field.Value)).isEmpty()) {
-            WriteIniFields<TTaskFile>(ini, std::span(&field, 1), task);
+            WriteChangedIniFields<TTaskFile>(ini, std::span(&field, 1), task, stored, everyKey);
         }
     }
-    ini.writeString(kTask, u"Landscape"_s, task.Landscape);
+    WriteChangedIniFields<TTaskFile>(ini, header.last(1), task, stored, everyKey);
+}
+
+void traceText(const QString& text)
+{
+    if (TTraceLog* trace = TTraceLog::Installed()) {
+        trace->TraceText(text);
+    }
 }
 
 } // namespace
@@ -238,22 +301,48 @@ void TTaskFile::Load()
     if (!ini) {
         return;
     }
+    readValues(*ini);
     fBackuped = false;
     fCRC = TextFileChecksum(fFileName);
+    if (!fLoadError.isEmpty()) {
+        traceText(fFileName + u": "_s + fLoadError);
+    }
+}
+
+void TTaskFile::readValues(const TIniDocument& ini)
+{
     setLoadDefaults();
-    ReadIniFields<TTaskFile>(*ini, headerFields(), *this);
-    Turnpoints = readList(*ini, kCount, turnpointFields());
-    PenaltyZones = readList(*ini, kPZCount, penaltyZoneFields());
-    ReadIniFields<TTaskFile>(*ini, optionFields(), *this);
-    StartTime = StartTimeFromHours(ini->readReal(kGameOptions, kStartTime, 10));
-    StartTimeWindow = HoursToMinutes(ini->readReal(kGameOptions, kStartTimeWindow, 0.25));
-    RaceStartDelay = HoursToMinutes(ini->readReal(kGameOptions, kRaceStartDelay, 0.08333333));
+    ReadIniFields<TTaskFile>(ini, headerFields(), *this);
+    Turnpoints = readList(ini, kCount, turnpointFields());
+    PenaltyZones = readList(ini, kPZCount, penaltyZoneFields());
+    QString gap = listGap(ini, kCount, turnpointFields(), Turnpoints.size(), u"Turnpoint"_s);
+    if (gap.isEmpty()) {
+        gap = listGap(ini, kPZCount, penaltyZoneFields(), PenaltyZones.size(), u"Penalty zone"_s);
+    }
+    if (!gap.isEmpty()) {
+        Clear();
+        fLoadError = gap;
+        return;
+    }
+    const auto options = std::span(optionFields());
+    for (const TaskField& field : options.first(kZoneFieldCount)) {
+        ReadIniFields<TTaskFile>(ini, std::span(&field, 1), *this,
+                                 TIniPlace::InSection(weatherSection(ini, field.Key)));
+    }
+    ReadIniFields<TTaskFile>(ini, options.subspan(kZoneFieldCount), *this);
+    StartTime = StartTimeFromHours(ini.readReal(kGameOptions, kStartTime, 10));
+    StartTimeWindow = HoursToMinutes(ini.readReal(kGameOptions, kStartTimeWindow, 0.25));
+    RaceStartDelay = HoursToMinutes(ini.readReal(kGameOptions, kRaceStartDelay, 0.08333333));
     applyCylinderRule(Turnpoints);
     fTotalDistance = CalculateTotalDistance(Turnpoints);
 }
 
 bool TTaskFile::Save(const QString& newFileName)
 {
+    // What could not be read is not written over.
+    if (!fLoadError.isEmpty()) {
+        return false;
+    }
     // Saved under another name, the flight plan keeps what this program does not know.
     QString startFrom = fFileName;
     if (!newFileName.isEmpty()) {
@@ -266,16 +355,40 @@ bool TTaskFile::Save(const QString& newFileName)
     if (!ini) {
         return false;
     }
-    writeHeader(*ini, *this);
-    writeList(*ini, kCount, turnpointFields(), Turnpoints);
-    writeList(*ini, kPZCount, penaltyZoneFields(), PenaltyZones);
+    // Only values that differ from the file's are written, so that the planner's own spelling of
+    // the others stays; a new file, or one that cannot be read as it is, gets every key.
+    TTaskFile stored;
+    stored.readValues(*ini);
+    const bool everyKey = !QFileInfo(startFrom).isFile() || !stored.fLoadError.isEmpty();
+    writeValues(*ini, stored, everyKey);
+    if (!SharedIniFile::Save(*ini, fFileName)) {
+        return false;
+    }
+    dateBackupAsPlan();
+    return true;
+}
+
+void TTaskFile::writeValues(TIniDocument& ini, const TTaskFile& stored, bool everyKey) const
+{
+    writeHeader(ini, *this, stored, everyKey);
+    writeList(ini, kCount, turnpointFields(), Turnpoints, stored.Turnpoints, everyKey);
+    writeList(ini, kPZCount, penaltyZoneFields(), PenaltyZones, stored.PenaltyZones, everyKey);
     const auto options = std::span(optionFields());
-    WriteIniFields<TTaskFile>(*ini, options.first(23), *this); // weather and plane
-    ini->writeReal(kGameOptions, kStartTime, StartTimeToHours(StartTime));
-    ini->writeReal(kGameOptions, kStartTimeWindow, MinutesToHours(StartTimeWindow));
-    ini->writeReal(kGameOptions, kRaceStartDelay, MinutesToHours(RaceStartDelay));
-    WriteIniFields<TTaskFile>(*ini, options.subspan(23), *this);
-    return SharedIniFile::Save(*ini, fFileName);
+    for (const TaskField& field : options.first(kZoneFieldCount)) {
+        WriteChangedIniFields<TTaskFile>(ini, std::span(&field, 1), *this, stored, everyKey,
+                                         TIniPlace::InSection(weatherSection(ini, field.Key)));
+    }
+    WriteChangedIniFields<TTaskFile>(ini, options.subspan(kZoneFieldCount, 6), *this, stored, everyKey);
+    if (everyKey || !(StartTime == stored.StartTime)) {
+        ini.writeReal(kGameOptions, kStartTime, StartTimeToHours(StartTime));
+    }
+    if (everyKey || StartTimeWindow != stored.StartTimeWindow) {
+        ini.writeReal(kGameOptions, kStartTimeWindow, MinutesToHours(StartTimeWindow));
+    }
+    if (everyKey || RaceStartDelay != stored.RaceStartDelay) {
+        ini.writeReal(kGameOptions, kRaceStartDelay, MinutesToHours(RaceStartDelay));
+    }
+    WriteChangedIniFields<TTaskFile>(ini, options.subspan(kZoneFieldCount + 6), *this, stored, everyKey);
 }
 
 QString TTaskFile::BackupFileName() const
@@ -285,12 +398,34 @@ QString TTaskFile::BackupFileName() const
     return (dot > folderEnd ? fFileName.left(dot) : fFileName) + u".backup"_s;
 }
 
+// The flight plan was written after its backup by someone else than this program: a save of ours
+// dates the backup as the plan (dateBackupAsPlan), so only a later change makes the plan newer.
+bool TTaskFile::changedSinceBackup() const
+{
+    return QFileInfo(fFileName).lastModified() > QFileInfo(BackupFileName()).lastModified();
+}
+
+void TTaskFile::dateBackupAsPlan() const
+{
+    if (!fBackuped) {
+        return;
+    }
+    QFile backup(BackupFileName());
+    if (backup.exists() && backup.open(QIODevice::Append)) {
+        backup.setFileTime(QFileInfo(fFileName).lastModified(), QFileDevice::FileModificationTime);
+    }
+}
+
 bool TTaskFile::Backup()
 {
     if (fFileName.isEmpty()) {
         return false;
     }
     const QString backupFile = BackupFileName();
+    if (!fBackuped && QFileInfo::exists(backupFile) && changedSinceBackup()) {
+        traceText(u"Outdated flight plan backup taken anew: "_s + backupFile);
+        QFile::remove(backupFile);
+    }
     if (!QFileInfo::exists(backupFile)) {
         CopyTextFile(fFileName, backupFile);
     }
@@ -301,8 +436,14 @@ bool TTaskFile::Backup()
 bool TTaskFile::Restore()
 {
     const QString backupFile = BackupFileName();
-    return fBackuped && !fFileName.isEmpty() && QFileInfo::exists(backupFile) &&
-           CopyTextFile(backupFile, fFileName);
+    if (!fBackuped || fFileName.isEmpty() || !QFileInfo::exists(backupFile)) {
+        return false;
+    }
+    if (changedSinceBackup()) {
+        traceText(u"Flight plan changed since its backup, kept as it is: "_s + fFileName);
+        return true;
+    }
+    return CopyTextFile(backupFile, fFileName);
 }
 
 void TTaskFile::ClearBackupFile()

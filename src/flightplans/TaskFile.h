@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/DateTime.h"
+#include "core/IniDocument.h"
 #include "flightplans/PenaltyZone.h"
 #include "flightplans/Turnpoint.h"
 
@@ -30,12 +31,17 @@ public:
     std::int32_t PenaltyZoneCount() const { return static_cast<std::int32_t>(PenaltyZones.size()); }
 
     // Clears, then reads the file; a file that does not exist or cannot be read leaves the object
-    // cleared. Missing keys take their defaults; nothing is written.
+    // cleared. Missing keys take their defaults; nothing is written. A file whose numbered
+    // turnpoints or penalty zones have a gap is refused: the object stays cleared and LoadError
+    // says why, rather than showing a shorter task than the file holds.
     void Load();
-    // Writes every value into the file key by key: other keys and lines stay as they are. With a new
-    // name the object takes it, and the new file starts as a copy of the old one, so that what this
+    // Why the last load refused the file; empty when it was read.
+    const QString& LoadError() const { return fLoadError; }
+    // Writes the values that differ from the file's into it key by key: other keys and lines, and
+    // the text of unchanged values, stay as they are; a new file gets every key. With a new name
+    // the object takes it, and the new file starts as a copy of the old one, so that what this
     // program does not know (weather zones, airspaces...) is not lost. Distance and CRC stay as they
-    // are. True when the file was written.
+    // are. True when the file was written; a refused file is never written.
     bool Save(const QString& newFileName = {});
     // A full copy: values, lists, file name, backed-up flag, distance and CRC.
     void Assign(const TTaskFile& other) { *this = other; }
@@ -45,9 +51,12 @@ public:
     // The flight plan's path with the extension ".backup".
     QString BackupFileName() const;
     // Copies the flight plan aside unless a copy exists already: the first copy is the original
-    // and survives later ones. True when the copy exists afterwards.
+    // and survives later ones. A copy left by an earlier run that the flight plan has changed
+    // since is no original any more and is taken anew. True when the copy exists afterwards.
     bool Backup();
-    // After a Backup, copies the kept original back over the flight plan; the copy stays.
+    // After a Backup, copies the kept original back over the flight plan; the copy stays. A flight
+    // plan that someone changed after the backup keeps that change. False when the original was
+    // due but could not be put back.
     bool Restore();
     void ClearBackupFile();
     bool IsBackuped() const { return fBackuped; }
@@ -123,9 +132,14 @@ public:
 
 private:
     void setLoadDefaults();
+    void readValues(const TIniDocument& ini);
+    void writeValues(TIniDocument& ini, const TTaskFile& stored, bool everyKey) const;
+    bool changedSinceBackup() const;
+    void dateBackupAsPlan() const;
 
     QString fFileName;
     double fTotalDistance = 0;
     bool fBackuped = false;
     QString fCRC;
+    QString fLoadError;
 };

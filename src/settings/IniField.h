@@ -25,7 +25,12 @@ template <typename Record> struct TIniField
     // Integers only: the file holds the value divided by Scale (integer division).
     std::int32_t Scale = 1;
     // Texts only: how the text is stored.
-    enum class Form { Plain, OneLine, Scrambled } TextForm = Form::Plain;
+    enum class Form
+    {
+        Plain,
+        OneLine,
+        Scrambled
+    } TextForm = Form::Plain;
 };
 
 // Where a table's keys are: in the sections and under the keys the table names, or, for the tables
@@ -81,7 +86,8 @@ void writeText(TIniDocument& ini, const QString& section, const QString& key, Fo
 }
 
 template <typename Record>
-void readField(const TIniDocument& ini, const TIniField<Record>& field, const TIniPlace& place, Record& record)
+void readField(const TIniDocument& ini, const TIniField<Record>& field, const TIniPlace& place,
+               Record& record)
 {
     const QString& section = place.Section.isEmpty() ? field.Section : place.Section;
     const QString key = field.Key + place.KeySuffix;
@@ -108,7 +114,8 @@ void readField(const TIniDocument& ini, const TIniField<Record>& field, const TI
 }
 
 template <typename Record>
-void writeField(TIniDocument& ini, const TIniField<Record>& field, const TIniPlace& place, const Record& record)
+void writeField(TIniDocument& ini, const TIniField<Record>& field, const TIniPlace& place,
+                const Record& record)
 {
     const QString& section = place.Section.isEmpty() ? field.Section : place.Section;
     const QString key = field.Key + place.KeySuffix;
@@ -152,6 +159,23 @@ void WriteIniFields(TIniDocument& ini, std::span<const TIniField<Record>> fields
 {
     for (const TIniField<Record>& field : fields) {
         IniFieldDetail::writeField(ini, field, place, record);
+    }
+}
+
+// Writes the fields whose value differs from `stored`, the record as read from the same document,
+// so that a value that did not change keeps the text the file spells it with; with writeMissing,
+// also every field whose key the file lacks.
+template <typename Record>
+void WriteChangedIniFields(TIniDocument& ini, std::span<const TIniField<Record>> fields, const Record& record,
+                           const Record& stored, bool writeMissing, const TIniPlace& place = {})
+{
+    for (const TIniField<Record>& field : fields) {
+        const bool changed =
+            std::visit([&](auto member) { return !(record.*member == stored.*member); }, field.Value);
+        const QString& section = place.Section.isEmpty() ? field.Section : place.Section;
+        if (changed || (writeMissing && !ini.hasKey(section, field.Key + place.KeySuffix))) {
+            IniFieldDetail::writeField(ini, field, place, record);
+        }
     }
 }
 

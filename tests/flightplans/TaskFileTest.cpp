@@ -238,11 +238,9 @@ TEST_F(TaskFileTest, SavingChangesOnlyTheLinesOfChangedValues)
 
     QByteArray expected = before;
     expected.replace("StartTimeWindow=0.25\r\n", "StartTimeWindow=0.333333333333333\r\n");
-    // Five minutes are one twelfth of an hour, written with all its digits.
-    expected.replace("RaceStartDelay=0.08333333\r\n", "RaceStartDelay=0.0833333333333333\r\n");
     expected.replace("Text=Three legs over the hills", "Text=New text");
-    // The type-0 sector of 50 by 50 m is written as it was read.
-    expected.replace("TPWidth2=50\r\nTPHeight2=50\r\n", "TPWidth2=0\r\nTPHeight2=5000\r\n");
+    // Unchanged values keep their own text: the race start delay of 0.08333333 hours and the type-0
+    // sector of 50 by 50 m, which the program reads as 5 minutes and as 0 by 5000 m.
     EXPECT_EQ(readBytes(fileName), expected);
 }
 
@@ -454,35 +452,116 @@ TEST_F(TaskFileTest, TheSimulatorsOwnFlightPlansLoadAndSurviveASave)
         QTime startTime;
         std::int32_t startTimeWindow;
         std::int32_t raceStartDelay;
+        double windDirection;
+        double thermalsInversionheight;
     };
     const Case cases[] = {
-        {u"lordfolken_condor3-fpl-spec_install_Slovenia3_Lesce100_triangle_5tp.fpl"_s,
-         u"cbd4c314f32883e41003ad4c46ca45e9"_s, 98.93, 5, QTime(12, 0), 60, 10},
-        {u"lordfolken_condor3-fpl-spec_race_AA3_8tp.fpl"_s, u"4301da51667bfb674a302261242f5a83"_s, 169.00, 8,
-         QTime(13, 0), 60, 1},
-        {u"scls19fr_pycondor_default_clean.fpl"_s, u"8983e3185cb3c0e687eeedeaa238fb30"_s, 126.47, 6,
-         QTime(12, 0), 15, 10},
+        {u"condor3_Slovenia3_Lesce100_triangle_5tp.fpl"_s, u"cbd4c314f32883e41003ad4c46ca45e9"_s, 98.93, 5,
+         QTime(12, 0), 60, 10, 205.016891479492, 2604},
+        {u"condor3_race_AA3_8tp.fpl"_s, u"4301da51667bfb674a302261242f5a83"_s, 169.00, 8, QTime(13, 0), 60, 1,
+         307.349365234375, 3441.4609375},
+        {u"pycondor_default_clean.fpl"_s, u"8983e3185cb3c0e687eeedeaa238fb30"_s, 126.47, 6, QTime(12, 0), 15,
+         10, 237.724349975586, 3593.75},
     };
-    if (realDataPath(u"fpl"_s).isEmpty()) {
-        GTEST_SKIP() << "no real flight plans beside the project";
-    }
     for (const Case& c : cases) {
-        const QString fileName = copyOf(realDataPath(u"fpl/"_s + c.file));
-        const QByteArray original = readBytes(fileName);
+        const QString fileName = flightplan(u"real/"_s + c.file);
         TTaskFile task(fileName);
+        EXPECT_EQ(task.LoadError(), QString()) << c.file.toStdString();
         EXPECT_EQ(task.CRC(), c.crc) << c.file.toStdString();
         EXPECT_DOUBLE_EQ(task.TotalDistance(), c.kilometres) << c.file.toStdString();
         EXPECT_EQ(task.TurnpointCount(), c.turnpoints);
         EXPECT_EQ(task.StartTime.time(), c.startTime);
         EXPECT_EQ(task.StartTimeWindow, c.startTimeWindow);
         EXPECT_EQ(task.RaceStartDelay, c.raceStartDelay);
+        EXPECT_EQ(task.WindDirection, c.windDirection) << c.file.toStdString();
+        EXPECT_EQ(task.ThermalsInversionheight, c.thermalsInversionheight) << c.file.toStdString();
 
+        task.RaceStartDelay += 1;
+        task.WindDirection = 90;
         ASSERT_TRUE(task.Save());
-        const QByteArray saved = readBytes(fileName);
-        EXPECT_EQ(untouchedLines(saved), untouchedLines(original)) << c.file.toStdString();
-        EXPECT_EQ(saved.contains("\r\n"), original.contains("\r\n")); // the file keeps its line ending
         const TTaskFile reread(fileName);
         expectSameValues(reread, task);
         EXPECT_EQ(reread.TotalDistance(), task.TotalDistance());
     }
+}
+
+// Every flight plan the simulator's planner wrote, beside the project and in the shared folder.
+QStringList realFlightPlans()
+{
+    QStringList files;
+    for (const QString& folder : {testDataPath(u"flightplans/real"_s), realDataPath(u"fpl"_s)}) {
+        if (folder.isEmpty()) {
+            continue;
+        }
+        for (const QFileInfo& file : QDir(folder).entryInfoList({u"*.fpl"_s}, QDir::Files, QDir::Name)) {
+            files << file.absoluteFilePath();
+        }
+    }
+    return files;
+}
+
+TEST_F(TaskFileTest, SavingAnUnchangedRealFlightPlanChangesNoByte)
+{
+    const QStringList files = realFlightPlans();
+    ASSERT_GE(files.size(), 3);
+    for (const QString& original : files) {
+        const QString fileName = copyOf(original, u"plan.fpl"_s);
+        const QByteArray before = readBytes(fileName);
+        TTaskFile task(fileName);
+        ASSERT_TRUE(task.Save()) << original.toStdString();
+        EXPECT_EQ(readBytes(fileName), before) << original.toStdString();
+    }
+}
+
+TEST_F(TaskFileTest, TheWeatherIsReadAndWrittenWhereTheFileKeepsIt)
+{
+    const QString current = flightplan(u"real/condor3_race_AA3_8tp.fpl"_s);
+    TTaskFile task(current);
+    EXPECT_EQ(task.WindSpeed, 5.70964431762695);
+    EXPECT_EQ(task.ThermalsTemp, 29.125);
+    EXPECT_EQ(task.ThermalsStrength, 1);
+    EXPECT_FALSE(task.RandomizeWeatherOnEachFlight);
+    const QByteArray before = readBytes(current);
+    task.WindDirection = 90;
+    ASSERT_TRUE(task.Save());
+    QByteArray expected = before;
+    expected.replace("\nWindDir=307.349365234375\n", "\nWindDir=90\n");
+    EXPECT_EQ(readBytes(current), expected) << "one line in [WeatherZone0], nothing added to [Weather]";
+
+    const QString older = flightplan(u"real/pycondor_default_clean.fpl"_s);
+    TTaskFile oldTask(older);
+    EXPECT_EQ(oldTask.WindDirection, 237.724349975586);
+    EXPECT_EQ(oldTask.Pressure, 1001.59375);
+    oldTask.WindDirection = 90;
+    ASSERT_TRUE(oldTask.Save());
+    EXPECT_TRUE(readBytes(older).contains("[Weather]\r\nWindDir=90\r\n"));
+    EXPECT_FALSE(readBytes(older).contains("WeatherZone"));
+}
+
+TEST_F(TaskFileTest, AGapInTheTurnpointNumbersRefusesTheFile)
+{
+    QByteArray bytes = readBytes(testDataPath(u"flightplans/race_task.fpl"_s));
+    bytes.replace("Count=5", "Count=4");
+    QByteArray withoutSecond;
+    for (const QByteArray& line : bytes.split('\n')) {
+        if (!QRegularExpression(u"^TP[A-Za-z]+2="_s).match(QString::fromLatin1(line)).hasMatch()) {
+            withoutSecond += line + '\n';
+        }
+    }
+    withoutSecond.chop(1);
+    const QString fileName = path(u"gap.fpl"_s);
+    writeBytes(fileName, withoutSecond);
+
+    TTaskFile task(fileName);
+    EXPECT_EQ(task.LoadError(), u"Turnpoint 2 of 4 is missing."_s);
+    EXPECT_EQ(task.TurnpointCount(), 0);
+    EXPECT_EQ(task.TotalDistance(), 0);
+    EXPECT_EQ(task.TaskName, QString()) << "nothing of a refused file is taken";
+    EXPECT_EQ(task.CRC().size(), 32) << "its changes are still noticed";
+    EXPECT_FALSE(task.Save());
+    EXPECT_EQ(readBytes(fileName), withoutSecond);
+
+    task.SetFilename(flightplan(u"race_task.fpl"_s));
+    EXPECT_EQ(task.LoadError(), QString());
+    EXPECT_EQ(task.TurnpointCount(), 5);
 }

@@ -4,13 +4,17 @@
 #include "core/FileFunctions.h"
 #include "core/ListBoxView.h"
 #include "flightplans/FPLExtraConfigFile.h"
+#include "flightplans/TaskFile.h"
 #include "settings/PendrelConfigFile.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -286,6 +290,121 @@ TEST_F(TaskListTest, AFlightPlansOwnSettingsRewriteItForTheRaceOnly)
     EXPECT_FALSE(QFile::exists(QString(path).replace(u".fpl"_s, u".backup"_s)));
     EXPECT_EQ(tasks->GetNextTask(), 1) << "run only once";
     EXPECT_EQ(tasks->GetRaceStartDelay(0), 5.0) << "between races the flight plan shows its own values";
+}
+
+// A flight plan with its own settings for the race, rewritten while its task runs.
+class RewrittenPlanTest : public TaskListTest
+{
+protected:
+    RewrittenPlanTest() : fPath(plan(u"cup.fpl"_s)), fOriginal(readBytes(fPath))
+    {
+        writeBytes(fFolder.filePath(u"plans/cup.pnd"_s), "\xEF\xBB\xBF[FlightSettings]\r\nRaceStart=0.5\r\n");
+    }
+    QString backup() const { return fFolder.filePath(u"plans/cup.backup"_s); }
+    // The user's own change, made with the planner between two races.
+    void editPlan(const QByteArray& edited)
+    {
+        writeBytes(fPath, edited);
+        setModified(fPath, QDateTime::currentDateTimeUtc().addSecs(60));
+    }
+    static void setModified(const QString& fileName, const QDateTime& time)
+    {
+        QFile file(fileName);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        ASSERT_TRUE(file.setFileTime(time, QFileDevice::FileModificationTime));
+    }
+
+    const QString fPath;
+    const QByteArray fOriginal;
+};
+
+TEST_F(RewrittenPlanTest, ThePlanIsPutBackAndItsBackupRemovedWhenTheRunningTaskGoes)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(std::unique_ptr<TTaskList>&)> end;
+    };
+    const Case cases[] = {
+        {"the program closes", [](std::unique_ptr<TTaskList>& tasks) { tasks.reset(); }},
+        {"the task is deleted", [](std::unique_ptr<TTaskList>& tasks) { tasks->DeleteTask(0); }},
+        {"the task stops", [](std::unique_ptr<TTaskList>& tasks) { tasks->ServerStopped(); }},
+    };
+    for (const Case& c : cases) {
+        auto tasks = listOf({u"cup.fpl"_s});
+        tasks->ChangeActiveTask(0);
+        ASSERT_EQ(TTaskFile(fPath).RaceStartDelay, 30) << c.what;
+        ASSERT_TRUE(QFile::exists(backup()));
+
+        c.end(tasks);
+        EXPECT_EQ(readBytes(fPath), fOriginal) << c.what;
+        EXPECT_FALSE(QFile::exists(backup())) << c.what;
+    }
+}
+
+TEST_F(RewrittenPlanTest, AnEditMadeBetweenTwoRacesSurvivesTheNextRace)
+{
+    auto tasks = listOf({u"cup.fpl"_s});
+    tasks->ChangeActiveTask(0);
+    tasks.reset(); // the program closes during the race
+    QByteArray edited = fOriginal;
+    edited.replace("Three legs over the hills", "Four legs over the hills");
+    editPlan(edited);
+
+    tasks = listOf({u"cup.fpl"_s});
+    tasks->ChangeActiveTask(0);
+    tasks->ServerStopped();
+    EXPECT_EQ(readBytes(fPath), edited);
+}
+
+TEST_F(RewrittenPlanTest, AnOldBackupIsNeverPutOverAPlanChangedAfterIt)
+{
+    // Left behind by an earlier run that ended without putting the plan back.
+    QByteArray old = fOriginal;
+    old.replace("Three legs over the hills", "Last year's task");
+    writeBytes(backup(), old);
+    setModified(backup(), QDateTime::currentDateTimeUtc().addDays(-30));
+
+    auto tasks = listOf({u"cup.fpl"_s});
+    tasks->ChangeActiveTask(0);
+    EXPECT_EQ(TTaskFile(fPath).RaceStartDelay, 30);
+    tasks->ServerStopped();
+    EXPECT_EQ(readBytes(fPath), fOriginal);
+    EXPECT_FALSE(QFile::exists(backup()));
+}
+
+TEST_F(RewrittenPlanTest, AnEditMadeDuringTheRaceIsNotUndoneAtItsEnd)
+{
+    auto tasks = listOf({u"cup.fpl"_s});
+    tasks->ChangeActiveTask(0);
+    QByteArray edited = readBytes(fPath);
+    edited.replace("Three legs over the hills", "Changed while flying");
+    editPlan(edited);
+
+    tasks->ServerStopped();
+    EXPECT_EQ(readBytes(fPath), edited);
+    EXPECT_FALSE(QFile::exists(backup()));
+}
+
+TEST_F(RewrittenPlanTest, ABackupLeftWithTheRewrittenPlanStillPutsTheOriginalBack)
+{
+    auto tasks = listOf({u"cup.fpl"_s});
+    tasks->ChangeActiveTask(0);
+    // The program ends without a word, the plan still holding the race's values.
+    const QByteArray rewritten = readBytes(fPath);
+    const QByteArray kept = readBytes(backup());
+    const QDateTime rewrittenAt = QFileInfo(fPath).lastModified();
+    const QDateTime keptAt = QFileInfo(backup()).lastModified();
+    tasks.reset();
+    writeBytes(fPath, rewritten);
+    setModified(fPath, rewrittenAt);
+    writeBytes(backup(), kept);
+    setModified(backup(), keptAt);
+
+    tasks = listOf({u"cup.fpl"_s});
+    tasks->ChangeActiveTask(0);
+    tasks->ServerStopped();
+    EXPECT_EQ(readBytes(fPath), fOriginal);
 }
 
 TEST_F(TaskListTest, DeletingATaskBeforeTheLastPlayedOneSkipsNothing)
