@@ -48,7 +48,7 @@ std::optional<ScenarioEvent> parseLine(const std::string& line)
     }
     const std::optional<Kind> found = kindOf(lowerAscii(kind));
     const double at = parseReal(seconds).value_or(-1);
-    if (!found || at < 0 || (anchor != "load" && anchor != "flight")) {
+    if (!found || !(at >= 0) || (anchor != "load" && anchor != "flight")) {
         return std::nullopt;
     }
     event.anchor = anchor == "load" ? ScenarioEvent::Anchor::Load : ScenarioEvent::Anchor::Flight;

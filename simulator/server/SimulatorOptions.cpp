@@ -2,6 +2,8 @@
 
 #include "simulator/server/IniFile.h"
 
+#include <cmath>
+#include <limits>
 #include <sstream>
 
 namespace simulator {
@@ -20,6 +22,16 @@ std::set<int> portsOf(const std::string& text)
         }
     }
     return ports;
+}
+
+// A delay in milliseconds: none when it is negative or no number, the longest an int holds when longer.
+int delayOf(double milliseconds)
+{
+    if (!(milliseconds > 0)) {
+        return 0;
+    }
+    return milliseconds < std::numeric_limits<int>::max() ? static_cast<int>(milliseconds)
+                                                          : std::numeric_limits<int>::max();
 }
 
 } // namespace
@@ -43,15 +55,15 @@ SimulatorOptions SimulatorOptions::load(const std::filesystem::path& serverFolde
     };
     SimulatorOptions options;
     options.timeScale = real("TimeScale", options.timeScale);
-    if (options.timeScale <= 0) {
+    if (!(options.timeScale > 0) || std::isinf(options.timeScale)) {
         options.timeScale = 1;
     }
     options.scenario = text("Scenario", options.scenario);
     options.badPorts = portsOf(text("BadPorts", ""));
     options.language = text("Language", options.language);
     options.version = text("Version", options.version);
-    options.startupDelayMs = static_cast<int>(real("StartupDelayMs", options.startupDelayMs));
-    options.loadDelayMs = static_cast<int>(real("LoadDelayMs", options.loadDelayMs));
+    options.startupDelayMs = delayOf(real("StartupDelayMs", options.startupDelayMs));
+    options.loadDelayMs = delayOf(real("LoadDelayMs", options.loadDelayMs));
     options.raceMinutes = real("RaceMinutes", options.raceMinutes);
     options.raceStartCountdownMinutes = real("RaceStartCountdownMinutes", options.raceStartCountdownMinutes);
     return options;
