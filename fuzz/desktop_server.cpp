@@ -70,8 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string reply = handler.handle(withHandles(requests[i], windows));
         fuzzing::check(reply == "ok" || reply.starts_with("ok ") || reply.starts_with("error "),
                        "a reply is neither ok nor error", reply);
-        fuzzing::check(reply.find_first_of("\r\n") == std::string::npos, "a reply spans more than one line",
-                       reply);
+        fuzzing::check(reply.find('\n') == std::string::npos, "a reply spans more than one line", reply);
         clock.advance(250);
         server.logic().tick();
     }

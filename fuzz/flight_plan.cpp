@@ -12,15 +12,23 @@ QString pathText(const std::filesystem::path& path)
     return QString::fromStdString(path.string());
 }
 
+// A text as saved: a line break inside a value would split its line, so it is saved as a blank.
+QString saved(QString text)
+{
+    text.replace(u'\r', u' ');
+    text.replace(u'\n', u' ');
+    return text.trimmed();
+}
+
 void checkSameTurnpoints(const TTaskFile& a, const TTaskFile& b)
 {
     fuzzing::check(a.TurnpointCount() == b.TurnpointCount() && a.PenaltyZoneCount() == b.PenaltyZoneCount(),
                    "a saved flight plan loads with other lists");
     for (std::size_t i = 0; i < a.Turnpoints.size(); ++i) {
-        fuzzing::check(a.Turnpoints[i].Name == b.Turnpoints[i].Name,
+        fuzzing::check(saved(a.Turnpoints[i].Name) == b.Turnpoints[i].Name,
                        "a saved turnpoint loads with another name");
     }
-    fuzzing::check(a.TaskName == b.TaskName && a.Description == b.Description,
+    fuzzing::check(saved(a.TaskName) == b.TaskName && saved(a.Description) == b.Description,
                    "a saved flight plan loads with another name or description");
 }
 

@@ -70,8 +70,8 @@ QByteArray bodyOf(const QByteArray& bytes, Encoding found)
 }
 
 // The exceptions to byte stability the document has today: bytes its encoding does not decode as
-// themselves (malformed UTF-8 or UTF-16, a second byte-order mark), line breaks of both kinds in one
-// file, and a carriage return at the very end.
+// themselves (malformed UTF-8, malformed or odd-sized UTF-16, a second byte-order mark), line breaks of
+// both kinds in one file, and a carriage return at the very end.
 bool isByteStableToday(const QByteArray& bytes, Encoding found)
 {
     const QByteArray body = bodyOf(bytes, found);
@@ -82,9 +82,10 @@ bool isByteStableToday(const QByteArray& bytes, Encoding found)
     const QStringDecoder::Encoding codec = found == Encoding::Utf16LE   ? QStringDecoder::Utf16LE
                                            : found == Encoding::Utf16BE ? QStringDecoder::Utf16BE
                                                                         : QStringDecoder::Utf8;
-    QStringDecoder decoder(codec, QStringDecoder::Flag::ConvertInitialBom);
+    QStringDecoder decoder(codec, QStringDecoder::Flag::ConvertInitialBom | QStringDecoder::Flag::Stateless);
     const QString text = decoder.decode(body);
-    if (decoder.hasError() || text.startsWith(QChar(0xFEFF))) {
+    const bool oddUtf16 = codec != QStringDecoder::Utf8 && body.size() % 2 != 0;
+    if (decoder.hasError() || oddUtf16 || text.startsWith(QChar(0xFEFF))) {
         return false;
     }
     const bool mixedBreaks = text.contains(u"\r\n"_s) && text.count(u'\n') != text.count(u"\r\n"_s);

@@ -20,6 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const simulator::SimulatorOptions options = simulator::SimulatorOptions::load(folder, arguments);
     fuzzing::check(options.timeScale > 0, "time runs backwards or stands still");
+    fuzzing::check(options.startupDelayMs >= 0 && options.loadDelayMs >= 0, "a delay runs backwards");
     for (const int port : options.badPorts) {
         fuzzing::check(port > 0, "a blocked port is no port");
     }

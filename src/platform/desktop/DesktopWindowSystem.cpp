@@ -227,7 +227,9 @@ std::size_t DesktopWindowSystem::windowTextLength(WindowHandle window)
 
 std::u16string DesktopWindowSystem::windowText(WindowHandle window, std::size_t bufferSize)
 {
-    return bufferSize > 1 ? askText(window, "text", std::to_string(bufferSize)) : std::u16string();
+    // As the window message does: a program that sends more than asked for does not overrun the caller.
+    return bufferSize > 1 ? askText(window, "text", std::to_string(bufferSize)).substr(0, bufferSize - 1)
+                          : std::u16string();
 }
 
 std::u16string DesktopWindowSystem::className(WindowHandle window)
