@@ -24,4 +24,6 @@ if(PENDREL_SANITIZE)
   set(_sanitizers -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   target_compile_options(pendrel_settings INTERFACE ${_sanitizers})
   target_link_options(pendrel_settings INTERFACE ${_sanitizers})
+  # Bounds-checked standard containers: an index out of range stops the test instead of reading on.
+  target_compile_definitions(pendrel_settings INTERFACE _GLIBCXX_ASSERTIONS)
 endif()

@@ -80,6 +80,10 @@ std::optional<std::string> WindowConnection::readReply()
     std::size_t scanned = 0;
     while ((lineEnd = fBuffer.find('\n', scanned)) == std::string::npos) {
         scanned = fBuffer.size();
+        if (scanned > kMaxReplyBytes) {
+            fail(Failure::Oversized);
+            return std::nullopt;
+        }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         pollfd polled{fFd, POLLIN, 0};
         if (left <= 0 || poll(&polled, 1, static_cast<int>(left)) == 0) {

@@ -11,7 +11,8 @@ namespace platform {
 class WindowConnection
 {
 public:
-    enum class Failure { None, Unreachable, Broken, TimedOut, Refused };
+    // Oversized: the reply ran past kMaxReplyBytes without ending; the connection is closed.
+    enum class Failure { None, Unreachable, Broken, TimedOut, Refused, Oversized };
 
     WindowConnection(ProcessId process, int timeoutMs);
     ~WindowConnection();

@@ -62,6 +62,10 @@ namespace platform {
 //   sim.fault loaddelay <milliseconds>  ok                  loading a task takes that long
 constexpr int kWindowProtocolVersion = 1;
 
+// The longest reply line read: the longest text a window gives, as escaped UTF-8, and some room.
+// A program that sends more without ending its line is not listened to further.
+constexpr std::size_t kMaxReplyBytes = 4 * kMaxWindowTextLength + 4096;
+
 std::filesystem::path windowSocketFolder();
 std::filesystem::path windowSocketPath(ProcessId process);
 
@@ -76,7 +80,8 @@ std::vector<std::string> splitProtocolLine(std::string_view line, std::size_t ma
 
 std::optional<std::int64_t> parseProtocolNumber(std::string_view word);
 
-// The reply to "describechildren" and back; nothing for a reply that does not parse.
+// The reply to "describechildren" and back; nothing for a reply that does not parse. At most
+// kMaxChildWindows descriptions are read.
 std::string formatWindowDescriptions(const std::vector<WindowDescription>& descriptions);
 std::optional<std::vector<WindowDescription>> parseWindowDescriptions(std::string_view reply);
 
