@@ -27,6 +27,8 @@ if(PENDREL_SANITIZE)
                   -fno-omit-frame-pointer)
   target_compile_options(pendrel_settings INTERFACE ${_sanitizers})
   target_link_options(pendrel_settings INTERFACE ${_sanitizers})
+  # Bounds-checked standard containers: an index out of range stops the test instead of reading on.
+  target_compile_definitions(pendrel_settings INTERFACE _GLIBCXX_ASSERTIONS)
 endif()
 
 # The fuzz build instruments everything for libFuzzer's coverage and checks with the sanitizers; the

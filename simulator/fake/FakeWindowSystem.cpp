@@ -251,7 +251,7 @@ std::u16string FakeWindowSystem::listBoxItem(WindowHandle listBox, int index)
     if (model == nullptr || index < 0 || static_cast<std::size_t>(index) >= model->items(listBox).size()) {
         return std::u16string();
     }
-    return model->items(listBox)[static_cast<std::size_t>(index)];
+    return model->items(listBox)[static_cast<std::size_t>(index)].substr(0, kMaxListBoxItemLength);
 }
 
 bool FakeWindowSystem::setWindowText(WindowHandle window, const std::u16string& text)

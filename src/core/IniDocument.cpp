@@ -8,78 +8,129 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <utility>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
 QStringView trimmedName(QStringView name) { return name.trimmed(); }
 
-bool startsWith(const QByteArray& bytes, std::initializer_list<unsigned char> mark)
+using Encoding = TIniDocument::Encoding;
+using LineEnding = TIniDocument::LineEnding;
+
+const QByteArray kUtf8Mark("\xEF\xBB\xBF");
+const QByteArray kUtf16LEMark("\xFF\xFE");
+const QByteArray kUtf16BEMark("\xFE\xFF");
+
+QByteArray markOf(Encoding encoding)
 {
-    if (bytes.size() < static_cast<qsizetype>(mark.size())) {
-        return false;
+    switch (encoding) {
+    case Encoding::Utf8WithBom:
+        return kUtf8Mark;
+    case Encoding::Utf16LE:
+        return kUtf16LEMark;
+    case Encoding::Utf16BE:
+        return kUtf16BEMark;
+    case Encoding::Utf8:
+    case Encoding::SystemCodePage:
+    case Encoding::Automatic:
+        break;
     }
-    qsizetype i = 0;
-    for (const unsigned char byte : mark) {
-        if (static_cast<unsigned char>(bytes[i++]) != byte) {
-            return false;
-        }
-    }
-    return true;
+    return {};
 }
 
-QString decodeUtf8(QByteArrayView bytes, bool* valid = nullptr)
+// The length of the marks the bytes begin with: a file saved twice with a mark may hold two.
+qsizetype markLength(QByteArrayView bytes, const QByteArray& mark)
+{
+    qsizetype length = 0;
+    while (bytes.sliced(length).startsWith(mark)) {
+        length += mark.size();
+    }
+    return length;
+}
+
+bool isUtf16(Encoding encoding) { return encoding == Encoding::Utf16LE || encoding == Encoding::Utf16BE; }
+
+// Lines in these two encodings are the same bytes; only the mark at the start differs.
+bool sameLineBytes(Encoding a, Encoding b)
+{
+    const auto utf8 = [](Encoding e) { return e == Encoding::Utf8 || e == Encoding::Utf8WithBom || e == Encoding::Automatic; };
+    return a == b || (utf8(a) && utf8(b));
+}
+
+bool isValidUtf8(QByteArrayView bytes)
 {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (valid) {
-        *valid = !decoder.hasError();
+    const QString text = decoder.decode(bytes);
+    return !decoder.hasError();
+}
+
+// The text of one line; a mark within the text is a character like any other.
+QString decodeLine(QByteArrayView raw, Encoding encoding, bool& failed)
+{
+    failed = false;
+    if (encoding == Encoding::SystemCodePage) {
+        return SystemCodePage::decode(raw);
     }
+    const QStringDecoder::Encoding form = encoding == Encoding::Utf16LE   ? QStringDecoder::Utf16LE
+                                          : encoding == Encoding::Utf16BE ? QStringDecoder::Utf16BE
+                                                                          : QStringDecoder::Utf8;
+    QStringDecoder decoder(form, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QString text = decoder.decode(raw);
+    failed = decoder.hasError();
     return text;
 }
 
-QString decode(const QByteArray& bytes, TIniDocument::Encoding withoutBom, TIniDocument::Encoding& found)
+QByteArray encodeLine(const QString& text, Encoding encoding)
 {
-    using Encoding = TIniDocument::Encoding;
-    if (startsWith(bytes, {0xEF, 0xBB, 0xBF})) {
-        found = Encoding::Utf8WithBom;
-        return decodeUtf8(QByteArrayView(bytes).sliced(3));
-    }
-    if (startsWith(bytes, {0xFF, 0xFE}) || startsWith(bytes, {0xFE, 0xFF})) {
-        found = static_cast<unsigned char>(bytes[0]) == 0xFF ? Encoding::Utf16LE : Encoding::Utf16BE;
-        QStringDecoder decoder(found == Encoding::Utf16LE ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
-        return decoder.decode(QByteArrayView(bytes).sliced(2));
-    }
-    if (withoutBom == Encoding::Automatic) {
-        bool valid = false;
-        QString text = decodeUtf8(bytes, &valid);
-        if (valid) {
-            found = Encoding::Utf8;
-            return text;
-        }
-        withoutBom = Encoding::SystemCodePage;
-    }
-    found = withoutBom == Encoding::SystemCodePage ? Encoding::SystemCodePage : Encoding::Utf8;
-    return found == Encoding::SystemCodePage ? SystemCodePage::decode(bytes) : decodeUtf8(bytes);
-}
-
-QByteArray encode(const QString& text, TIniDocument::Encoding encoding)
-{
-    using Encoding = TIniDocument::Encoding;
     switch (encoding) {
     case Encoding::SystemCodePage:
         return SystemCodePage::encode(text);
     case Encoding::Utf16LE:
-        return QStringEncoder(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom).encode(text);
+        return QStringEncoder(QStringEncoder::Utf16LE).encode(text);
     case Encoding::Utf16BE:
-        return QStringEncoder(QStringEncoder::Utf16BE, QStringEncoder::Flag::WriteBom).encode(text);
-    case Encoding::Utf8WithBom:
-        return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+        return QStringEncoder(QStringEncoder::Utf16BE).encode(text);
     case Encoding::Utf8:
+    case Encoding::Utf8WithBom:
     case Encoding::Automatic:
         break;
     }
     return text.toUtf8();
+}
+
+// The encoding of the bytes after their marks, and the length of those marks.
+std::pair<Encoding, qsizetype> detectEncoding(QByteArrayView bytes, Encoding withoutBom)
+{
+    if (const qsizetype marks = markLength(bytes, kUtf8Mark); marks > 0) {
+        // A mark before 8-bit text: the program that wrote it wrote the mark, not the encoding.
+        const bool eightBit = withoutBom != Encoding::Utf8 && withoutBom != Encoding::Utf8WithBom &&
+                              !isValidUtf8(bytes.sliced(marks));
+        return {eightBit ? Encoding::SystemCodePage : Encoding::Utf8WithBom, marks};
+    }
+    if (const qsizetype marks = markLength(bytes, kUtf16LEMark); marks > 0) {
+        return {Encoding::Utf16LE, marks};
+    }
+    if (const qsizetype marks = markLength(bytes, kUtf16BEMark); marks > 0) {
+        return {Encoding::Utf16BE, marks};
+    }
+    if (withoutBom == Encoding::Automatic) {
+        return {isValidUtf8(bytes) ? Encoding::Utf8 : Encoding::SystemCodePage, 0};
+    }
+    return {withoutBom == Encoding::SystemCodePage ? Encoding::SystemCodePage : Encoding::Utf8, 0};
+}
+
+QString lineBreakOf(LineEnding ending)
+{
+    switch (ending) {
+    case LineEnding::Lf:
+        return u"\n"_s;
+    case LineEnding::Cr:
+        return u"\r"_s;
+    case LineEnding::CrLf:
+        break;
+    }
+    return u"\r\n"_s;
 }
 
 QString singleLine(const QString& value)
@@ -111,7 +162,12 @@ void TIniDocument::Section::reindex()
     }
 }
 
-TIniDocument::TIniDocument() { clear(); }
+TIniDocument::TIniDocument() : fMarks(kUtf8Mark) { clear(); }
+
+TIniDocument::Line TIniDocument::newLine(QString text) const
+{
+    return Line{std::move(text), {}, 0, {}, false, lineBreak()};
+}
 
 bool TIniDocument::loadFromFile(const QString& fileName, Encoding withoutBom)
 {
@@ -127,47 +183,81 @@ bool TIniDocument::loadFromFile(const QString& fileName, Encoding withoutBom)
 
 void TIniDocument::loadFromBytes(const QByteArray& bytes, Encoding withoutBom)
 {
-    parse(decode(bytes, withoutBom, fEncoding));
+    const auto [encoding, marks] = detectEncoding(bytes, withoutBom);
+    fEncoding = encoding;
+    fMarks = bytes.first(marks);
+    parse(bytes.sliced(marks), encoding);
 }
 
-void TIniDocument::parse(const QString& text)
+void TIniDocument::parse(const QByteArray& body, Encoding encoding)
 {
     clear();
-    const auto firstBreak = text.indexOf(u'\n');
-    fLineEnding = firstBreak > 0 && text[firstBreak - 1] == u'\r' ? LineEnding::CrLf
-                  : firstBreak >= 0                               ? LineEnding::Lf
-                                                                  : LineEnding::CrLf;
-    fEndsWithLineBreak = text.isEmpty() || text.endsWith(u'\n');
-
-    QStringView rest(text);
-    if (fEndsWithLineBreak && !rest.isEmpty()) {
-        rest.chop(1);
-    }
-    if (text.isEmpty()) {
-        return;
-    }
-    for (QStringView raw : rest.split(u'\n')) {
-        if (raw.endsWith(u'\r')) {
-            raw.chop(1);
+    fUndecodable = false;
+    fLineEnding = LineEnding::CrLf;
+    bool foundLineEnd = false;
+    const qsizetype unit = isUtf16(encoding) ? 2 : 1;
+    const auto unitAt = [&body, encoding](qsizetype at) {
+        const auto byte = [&body](qsizetype i) { return static_cast<unsigned>(static_cast<unsigned char>(body[i])); };
+        if (encoding == Encoding::Utf16LE) {
+            return static_cast<char16_t>(byte(at) | byte(at + 1) << 8);
         }
-        const QStringView trimmed = raw.trimmed();
-        if (trimmed.startsWith(u'[')) {
-            const auto close = trimmed.indexOf(u']');
-            const QStringView name = close < 0 ? trimmed.mid(1) : trimmed.mid(1, close - 1);
-            fSections.push_back(Section{name.trimmed().toString(), {Line{raw.toString(), {}, 0}}, {}, true});
+        return static_cast<char16_t>(encoding == Encoding::Utf16BE ? byte(at) << 8 | byte(at + 1) : byte(at));
+    };
+    const auto addLine = [this, &body, encoding](qsizetype from, qsizetype to, QString ending) {
+        QByteArray raw = body.sliced(from, to - from);
+        bool failed = false;
+        QString text = decodeLine(raw, encoding, failed);
+        fUndecodable = fUndecodable || failed;
+        addParsedLine(std::move(text), std::move(raw), std::move(ending));
+    };
+    // Whole units only: an odd byte at the end of UTF-16 stays with the last line.
+    const qsizetype whole = body.size() - body.size() % unit;
+    qsizetype start = 0;
+    for (qsizetype at = 0; at < whole;) {
+        const char16_t c = unitAt(at);
+        if (c != u'\r' && c != u'\n') {
+            at += unit;
             continue;
         }
-        Section& section = fSections.back();
-        const auto equals = raw.indexOf(u'=');
-        const QStringView key = equals > 0 ? raw.left(equals).trimmed() : QStringView();
-        const bool isKey = section.hasHeader && !key.isEmpty();
-        section.lines.push_back(Line{raw.toString(), isKey ? key.toString() : QString(), isKey ? equals + 1 : 0});
+        const bool crLf = c == u'\r' && at + unit < whole && unitAt(at + unit) == u'\n';
+        const LineEnding ending = crLf ? LineEnding::CrLf : c == u'\r' ? LineEnding::Cr : LineEnding::Lf;
+        if (!foundLineEnd) {
+            fLineEnding = ending;
+            foundLineEnd = true;
+        }
+        addLine(start, at, lineBreakOf(ending));
+        at += crLf ? 2 * unit : unit;
+        start = at;
+    }
+    if (start < body.size()) {
+        addLine(start, body.size(), QString());
     }
     for (Section& section : fSections) {
         section.reindex();
     }
     reindexSections();
 }
+
+void TIniDocument::addParsedLine(QString text, QByteArray raw, QString ending)
+{
+    Line line{std::move(text), {}, 0, std::move(raw), true, std::move(ending)};
+    const QStringView trimmed = QStringView(line.text).trimmed();
+    if (trimmed.startsWith(u'[')) {
+        const auto close = trimmed.indexOf(u']');
+        const QStringView name = close < 0 ? trimmed.mid(1) : trimmed.mid(1, close - 1);
+        fSections.push_back(Section{name.trimmed().toString(), {}, {}, true});
+    } else {
+        const auto equals = line.text.indexOf(u'=');
+        const QStringView key = equals > 0 ? QStringView(line.text).left(equals).trimmed() : QStringView();
+        if (fSections.back().hasHeader && !key.isEmpty()) {
+            line.key = key.toString();
+            line.valueAt = equals + 1;
+        }
+    }
+    fSections.back().lines.push_back(std::move(line));
+}
+
+QString TIniDocument::lineBreak() const { return lineBreakOf(fLineEnding); }
 
 void TIniDocument::clear()
 {
@@ -188,26 +278,39 @@ void TIniDocument::reindexSections()
 
 QByteArray TIniDocument::toBytes(Encoding encoding, LineEnding lineEnding) const
 {
-    const QString lineBreak = lineEnding == LineEnding::CrLf ? u"\r\n"_s : u"\n"_s;
-    QString text;
-    bool first = true;
+    const bool keepLines = sameLineBytes(encoding, fEncoding);
+    const bool keepEndings = lineEnding == fLineEnding;
+    const QByteArray ownBreak = encodeLine(lineBreakOf(lineEnding), encoding);
+    const Line* last = nullptr;
     for (const Section& section : fSections) {
-        for (const Line& line : section.lines) {
-            if (!first) {
-                text += lineBreak;
-            }
-            text += line.text;
-            first = false;
+        if (!section.lines.empty()) {
+            last = &section.lines.back();
         }
     }
-    if (fEndsWithLineBreak && !first) {
-        text += lineBreak;
+    QByteArray bytes = encoding == fEncoding ? fMarks : markOf(encoding);
+    for (const Section& section : fSections) {
+        for (const Line& line : section.lines) {
+            bytes += keepLines && line.read ? line.raw : encodeLine(line.text, encoding);
+            if (&line == last && line.ending.isEmpty()) {
+                break; // the file ended without a line break
+            }
+            bytes += keepEndings && !line.ending.isEmpty() ? encodeLine(line.ending, encoding) : ownBreak;
+        }
     }
-    return encode(text, encoding);
+    return bytes;
+}
+
+bool TIniDocument::canConvertTo(Encoding encoding) const
+{
+    return sameLineBytes(encoding, fEncoding) || !fUndecodable;
 }
 
 bool TIniDocument::saveToFile(const QString& fileName, Encoding encoding, LineEnding lineEnding)
 {
+    if (!canConvertTo(encoding)) {
+        fError = u"The file holds bytes that do not convert to another encoding; it was left as it is."_s;
+        return false;
+    }
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly)) {
         fError = file.errorString();
@@ -325,12 +428,11 @@ TIniDocument::Section& TIniDocument::sectionForWriting(const QString& name)
     // A new section is set apart from the one before it by a blank line.
     Section& last = fSections.back();
     if (!last.lines.empty() && !last.lines.back().text.trimmed().isEmpty()) {
-        last.lines.push_back(Line{});
+        last.lines.push_back(newLine(QString()));
     }
     const QString trimmedName = name.trimmed();
-    fSections.push_back(Section{trimmedName, {Line{u'[' + trimmedName + u']', {}, 0}}, {}, true});
+    fSections.push_back(Section{trimmedName, {newLine(u'[' + trimmedName + u']')}, {}, true});
     fSectionIndex.try_emplace(trimmedName, static_cast<qsizetype>(fSections.size()) - 1);
-    fEndsWithLineBreak = true;
     return fSections.back();
 }
 
@@ -344,6 +446,8 @@ void TIniDocument::writeString(const QString& sectionName, const QString& key, c
         if (QStringView(line.text).mid(line.valueAt).trimmed() != QStringView(text).trimmed()) {
             line.text = line.key + u'=' + text;
             line.valueAt = line.key.size() + 1;
+            line.read = false;
+            line.raw.clear();
         }
         return;
     }
@@ -353,8 +457,10 @@ void TIniDocument::writeString(const QString& sectionName, const QString& key, c
         --position;
     }
     const QString trimmedKey = key.trimmed();
-    section.lines.insert(section.lines.begin() + position,
-                         Line{trimmedKey + u'=' + text, trimmedKey, trimmedKey.size() + 1});
+    Line line = newLine(trimmedKey + u'=' + text);
+    line.key = trimmedKey;
+    line.valueAt = trimmedKey.size() + 1;
+    section.lines.insert(section.lines.begin() + position, std::move(line));
     section.reindex();
 }
 

@@ -8,7 +8,9 @@
 #include <vector>
 
 // An INI file held whole in memory, kept line by line: sections, keys, comments and blank lines
-// stay in their order and lines nobody changed are written back exactly as they were read.
+// stay in their order and lines nobody changed are written back exactly as they were read, byte for
+// byte (their line ends and undecodable bytes included) as long as the file keeps its encoding and
+// line ending. CR LF, LF and a lone CR all end a line.
 // Sections and keys are looked up without regard to case, the first of duplicates wins, and keys
 // before the first section are kept but not readable, as with the Windows profile functions.
 class TIniDocument
@@ -19,12 +21,14 @@ public:
         Utf8WithBom,
         Utf16LE, // always written with its byte-order mark
         Utf16BE, // always written with its byte-order mark
+        // Also a file that starts with a UTF-8 byte-order mark but holds 8-bit text: it is loaded as
+        // such when UTF-8 or the system code page is asked for, and keeps its mark.
         SystemCodePage,
         // Only for loading a file without byte-order mark: UTF-8 when the bytes are valid UTF-8,
         // the system code page otherwise.
         Automatic,
     };
-    enum class LineEnding { CrLf, Lf };
+    enum class LineEnding { CrLf, Lf, Cr };
 
     TIniDocument();
 
@@ -33,15 +37,22 @@ public:
     bool loadFromFile(const QString& fileName, Encoding withoutBom = Encoding::Utf8);
     void loadFromBytes(const QByteArray& bytes, Encoding withoutBom = Encoding::Utf8);
 
+    // In the encoding and line ending it was loaded with, lines are written back as they were read;
+    // in another line ending every line gets that one, in another encoding every line is converted.
     QByteArray toBytes(Encoding encoding, LineEnding lineEnding) const;
+    // False when the document cannot be written in that encoding without damage: it was loaded
+    // from bytes that did not decode in its own encoding, and those lines cannot be converted.
+    bool canConvertTo(Encoding encoding) const;
     // Writes the whole file at once: a new file is written and then swapped in, so that a failure
-    // half-way leaves the old file intact. On failure, errorString() says why.
+    // half-way leaves the old file intact. A document that cannot be written in the encoding is
+    // not written. On failure, errorString() says why.
     bool saveToFile(const QString& fileName, Encoding encoding, LineEnding lineEnding);
     // Saves in the encoding and line ending the document was loaded with.
     bool saveToFile(const QString& fileName) { return saveToFile(fileName, fEncoding, fLineEnding); }
     QString errorString() const { return fError; }
 
-    // As found by the last load (UTF-8 with byte-order mark and CR LF for a new document).
+    // As found by the last load (UTF-8 with byte-order mark and CR LF for a new document); the line
+    // ending is that of the first line, and new lines get it.
     Encoding encoding() const { return fEncoding; }
     LineEnding lineEnding() const { return fLineEnding; }
 
@@ -89,9 +100,12 @@ private:
 
     struct Line
     {
-        QString text;      // as read, or as last written
-        QString key;       // empty for lines that are no key
-        qsizetype valueAt; // where the value starts in text
+        QString text;          // as read, or as last written
+        QString key;           // empty for lines that are no key
+        qsizetype valueAt = 0; // where the value starts in text
+        QByteArray raw;        // the bytes text was read from, while text is unchanged
+        bool read = false;     // raw holds them
+        QString ending;        // the line end read after it; empty: the document's (or none at the end)
     };
     struct Section
     {
@@ -103,7 +117,10 @@ private:
         void reindex();
     };
 
-    void parse(const QString& text);
+    void parse(const QByteArray& body, Encoding encoding);
+    void addParsedLine(QString text, QByteArray raw, QString ending);
+    Line newLine(QString text) const;
+    QString lineBreak() const;
     const Section* findSection(const QString& name) const;
     Section* findSection(const QString& name);
     Section& sectionForWriting(const QString& name);
@@ -114,6 +131,7 @@ private:
     NameIndex fSectionIndex;
     Encoding fEncoding = Encoding::Utf8WithBom;
     LineEnding fLineEnding = LineEnding::CrLf;
-    bool fEndsWithLineBreak = true;
+    QByteArray fMarks;          // the byte-order marks the file began with, written back with its encoding
+    bool fUndecodable = false;  // some bytes did not decode: converting would lose them
     QString fError;
 };

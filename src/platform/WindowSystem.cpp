@@ -1,10 +1,12 @@
 #include "WindowSystem.h"
 
+#include <algorithm>
+
 namespace platform {
 
 std::u16string WindowSystem::windowText(WindowHandle window)
 {
-    const std::size_t length = windowTextLength(window);
+    const std::size_t length = std::min(windowTextLength(window), kMaxWindowTextLength);
     return length > 0 ? windowText(window, length + 1) : std::u16string();
 }
 
@@ -20,7 +22,7 @@ std::vector<WindowDescription> WindowSystem::describeChildWindows(WindowHandle w
 std::vector<std::u16string> WindowSystem::listBoxItems(WindowHandle listBox)
 {
     std::vector<std::u16string> items;
-    const int count = listBoxCount(listBox);
+    const int count = std::min(listBoxCount(listBox), kMaxListBoxItems);
     for (int index = 0; index < count; ++index) {
         items.push_back(listBoxItem(listBox, index));
     }

@@ -43,7 +43,8 @@ public:
     // The text as WM_GETTEXT gives it into a buffer of bufferSize characters: at most bufferSize - 1
     // characters, the rest is cut.
     virtual std::u16string windowText(WindowHandle window, std::size_t bufferSize) = 0;
-    // The whole text: length first, and the text itself only when there is one.
+    // The whole text: length first, and the text itself only when there is one; at most
+    // kMaxWindowTextLength characters.
     std::u16string windowText(WindowHandle window);
     // The class name, cut at kMaxClassNameLength characters.
     virtual std::u16string className(WindowHandle window) = 0;
@@ -56,11 +57,14 @@ public:
     virtual WindowHandle owner(WindowHandle window) = 0;
 
     // --- list boxes ---
+    // The count as the list box reports it; readers bound it by kMaxListBoxItems.
     virtual int listBoxCount(WindowHandle listBox) = 0;
     // kListBoxError for an index the list box does not have.
     virtual int listBoxItemLength(WindowHandle listBox, int index) = 0;
+    // At most kMaxListBoxItemLength characters: a longer item is cut, or reads as empty where the
+    // system gives no way to read part of it.
     virtual std::u16string listBoxItem(WindowHandle listBox, int index) = 0;
-    // All items in order.
+    // The items in order, at most kMaxListBoxItems of them.
     std::vector<std::u16string> listBoxItems(WindowHandle listBox);
 
     // --- writing and messages ---

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -46,6 +47,14 @@ enum class MouseMessage { Move, LeftButtonDown, LeftButtonUp };
 
 // Answer of a list-box query about an index the list box does not have (LB_ERR).
 constexpr int kListBoxError = -1;
+
+// What a server window can sensibly show. The program behind a window may be broken or hostile, so a
+// count or length it reports never sizes an allocation or a loop beyond these bounds: the rest is not read.
+constexpr int kMaxListBoxItems = 4096;
+constexpr std::size_t kMaxListBoxItemLength = 4096;
+// The output memo of a server that has run for weeks.
+constexpr std::size_t kMaxWindowTextLength = std::size_t{8} * 1024 * 1024;
+constexpr std::size_t kMaxChildWindows = 4096;
 
 // The class-name buffer of GetClassNameW: longer class names are cut to this many characters.
 constexpr std::size_t kMaxClassNameLength = 256;

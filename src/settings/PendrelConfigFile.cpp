@@ -13,7 +13,10 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include <algorithm>
 #include <functional>
+#include <optional>
+#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -42,33 +45,58 @@ template <typename Record> using Fields = std::span<const TIniField<Record>>;
 
 const QString kCount = u"Count"_s;
 
-// A count from the file, but never more elements than the keys or sections that exist: a count
-// typed wrongly must not make the program invent a list of two billion entries.
-int boundedCount(std::int32_t count, const QStringList& names, const QString& prefix)
+// The element index in a name made of a list's fixed name and a plain decimal number.
+std::optional<std::int64_t> elementIndex(QStringView name, QStringView prefix)
 {
-    int highest = -1;
-    for (const QString& name : names) {
-        if (name.startsWith(prefix, Qt::CaseInsensitive)) {
-            bool ok = false;
-            const int index = QStringView(name).sliced(prefix.size()).toInt(&ok);
-            if (ok && index >= 0 && index > highest) {
-                highest = index;
-            }
-        }
+    if (!name.startsWith(prefix, Qt::CaseInsensitive)) {
+        return std::nullopt;
     }
-    return std::clamp(count, 0, highest + 1);
+    const QStringView digits = name.sliced(prefix.size());
+    constexpr qsizetype kMaxDigits = 10; // every 32-bit index fits
+    if (digits.isEmpty() || digits.size() > kMaxDigits || (digits.size() > 1 && digits.front() == u'0')) {
+        return std::nullopt;
+    }
+    std::int64_t index = 0;
+    for (const QChar digit : digits) {
+        if (digit < u'0' || digit > u'9') {
+            return std::nullopt;
+        }
+        index = index * 10 + (digit.unicode() - u'0');
+    }
+    return index;
 }
 
-QStringList indexedNamesAtOrAbove(const QStringList& names, const QString& prefix, int from, int below)
+// Counts up to this many are taken as they stand, their missing elements read by the list's rule.
+constexpr std::int32_t kLargestUnbackedCount = 1000;
+
+// The indexes of the elements a stored count stands for, in order. A larger count than any real list
+// needs is believed only as far as elements back it: a count or an index typed wrongly must not make
+// the program invent two billion entries or look for them one by one.
+std::vector<std::int32_t> elementsToRead(std::int32_t count, const QStringList& names, const QString& prefix)
+{
+    std::vector<std::int32_t> indexes;
+    if (count <= kLargestUnbackedCount) {
+        for (std::int32_t i = 0; i < count; ++i) {
+            indexes.push_back(i);
+        }
+        return indexes;
+    }
+    for (const QString& name : names) {
+        if (const auto index = elementIndex(name, prefix); index && *index < count) {
+            indexes.push_back(static_cast<std::int32_t>(*index));
+        }
+    }
+    std::ranges::sort(indexes);
+    indexes.erase(std::ranges::unique(indexes).begin(), indexes.end());
+    return indexes;
+}
+
+QStringList indexedNamesAtOrAbove(const QStringList& names, const QString& prefix, qsizetype from, std::int32_t below)
 {
     QStringList found;
     for (const QString& name : names) {
-        if (name.startsWith(prefix, Qt::CaseInsensitive)) {
-            bool ok = false;
-            const int index = QStringView(name).sliced(prefix.size()).toInt(&ok);
-            if (ok && index >= from && index < below) {
-                found << name;
-            }
+        if (const auto index = elementIndex(name, prefix); index && *index >= from && *index < below) {
+            found << name;
         }
     }
     return found;
@@ -98,12 +126,11 @@ void writeKeyList(TIniDocument& ini, const QString& section, const QString& elem
     }
 }
 
-TStringArray readKeyList(const TIniDocument& ini, const QString& section, const QString& elementKey, int count)
+TStringArray readKeyList(const TIniDocument& ini, const QString& section, const QString& elementKey,
+                         std::int32_t count)
 {
     TStringArray list;
-    const int bounded = boundedCount(count, ini.keyNames(section), elementKey);
-    list.reserve(bounded);
-    for (int i = 0; i < bounded; ++i) {
+    for (const std::int32_t i : elementsToRead(count, ini.keyNames(section), elementKey)) {
         list << ini.readString(section, elementKey + QString::number(i));
     }
     return list;
@@ -341,9 +368,9 @@ TSettingsPart serversPart()
 {
     return {
         [](const TIniDocument& ini, TConfiguration& config, const Defaults& defaults) {
-            const int count = boundedCount(ini.readInteger(u"Servers"_s, kCount, 0), ini.sectionNames(), u"Server"_s);
             config.DedicatedServers.clear();
-            for (int i = 0; i < count; ++i) {
+            for (const std::int32_t i :
+                 elementsToRead(ini.readInteger(u"Servers"_s, kCount, 0), ini.sectionNames(), u"Server"_s)) {
                 config.DedicatedServers.push_back(readServer(ini, i, defaults.Server));
             }
         },
@@ -413,10 +440,9 @@ TSettingsPart serverlistsPart()
                 config.AlternateServerlist.Serverlists = builtIn;
                 return;
             }
-            const int count = boundedCount(stored, ini.sectionNames(), u"AlternativeServerlist"_s);
             auto& lists = config.AlternateServerlist.Serverlists;
             lists.clear();
-            for (int i = 0; i < count; ++i) {
+            for (const std::int32_t i : elementsToRead(stored, ini.sectionNames(), u"AlternativeServerlist"_s)) {
                 TAlternateServerListRecord record = builtIn.empty() ? TAlternateServerListRecord{} : builtIn.front();
                 ReadIniFields<R>(ini, kServerlistFields, record, TIniPlace::InSection(serverlistSection(i)));
                 lists.push_back(record);

@@ -28,8 +28,12 @@ QString ChatCommandParameter(QStringView line)
 }
 
 // The newest part of a text longer than the output box can be read at once, beginning with a whole line.
+// The box may have shrunk since its length was asked: a text within the limit is taken whole.
 QString NewestLines(const std::u16string& text, std::size_t limit)
 {
+    if (text.size() <= limit) {
+        return QString::fromStdU16String(text);
+    }
     std::size_t start = text.size() - limit;
     if (text[start - 1] != u'\n' && !(text[start - 1] == u'\r' && text[start] != u'\n')) {
         const std::size_t lineEnd = text.find_first_of(u"\r\n", start);
@@ -68,10 +72,28 @@ void TServerOutputInterpreter::ReadListBox(platform::WindowHandle listBox, QStri
     TTraceScope trace("TServerOutputInterpreter.ReadListBox");
     list.clear();
     const int count = fWindows.listBoxCount(listBox);
-    list.reserve(count);
-    for (int index = 0; index < count; ++index) {
-        list.append(QString::fromStdU16String(fWindows.listBoxItem(listBox, index)));
+    const int readable = std::min(count, platform::kMaxListBoxItems);
+    list.reserve(readable);
+    bool cut = false;
+    for (int index = 0; index < readable; ++index) {
+        const std::u16string item = fWindows.listBoxItem(listBox, index);
+        cut = cut || item.size() >= platform::kMaxListBoxItemLength;
+        list.append(QString::fromStdU16String(item));
     }
+    WarnOnce(fListBoxTooLong, count > readable,
+             u"[Warning] The server's list box reports %1 lines; only the first %2 are read."_s.arg(count).arg(
+                 readable));
+    WarnOnce(fListBoxLineTooLong, cut,
+             u"[Warning] A line of the server's list box is longer than %1 characters; it is read cut."_s.arg(
+                 platform::kMaxListBoxItemLength));
+}
+
+void TServerOutputInterpreter::WarnOnce(bool& warned, bool applies, const QString& warning)
+{
+    if (applies && !warned) {
+        fHandler.WriteText(warning);
+    }
+    warned = applies;
 }
 
 QString TServerOutputInterpreter::ReadOutputText(platform::WindowHandle serverOutput)
@@ -83,7 +105,12 @@ QString TServerOutputInterpreter::ReadOutputText(platform::WindowHandle serverOu
     // The box holds more than one read gives: its newest lines matter, not its oldest, or the
     // supervision would go blind once a long-running server has written 64 KB.
     const std::size_t length = fWindows.windowTextLength(serverOutput);
-    if (length <= text.size()) {
+    // A read gives the oldest text first: beyond the bound the newest lines are out of reach.
+    WarnOnce(fOutputTooLong, length > platform::kMaxWindowTextLength,
+             u"[Warning] The server's output box reports %1 characters; beyond %2 its newest lines cannot be read."_s
+                 .arg(length)
+                 .arg(platform::kMaxWindowTextLength));
+    if (length <= text.size() || fOutputTooLong) {
         return QString::fromStdU16String(text);
     }
     return NewestLines(fWindows.windowText(serverOutput, length + 1), kOutputReadLimit - 1);

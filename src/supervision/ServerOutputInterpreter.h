@@ -63,6 +63,8 @@ public:
 
 private:
     QString ReadOutputText(platform::WindowHandle serverOutput);
+    // Writes the warning to the status memo when the fault appears, not again while it lasts.
+    void WarnOnce(bool& warned, bool applies, const QString& warning);
     qsizetype LastServerStartLine() const;
     // True when the line ends the reading (a restart or stop line).
     bool InterpretEventLine(QStringView line, int status, TInterpretation& result);
@@ -93,6 +95,10 @@ private:
     QStringList fServerStatusList;
     bool fServerStarted = false;
     bool fFirstRun = true;
+    // Faults of the window already reported in the status memo.
+    bool fListBoxTooLong = false;
+    bool fListBoxLineTooLong = false;
+    bool fOutputTooLong = false;
 
     // The names collected per automatic-text event during one reading.
     std::array<QString, AutomaticTextEvent::Count> fNameLists;

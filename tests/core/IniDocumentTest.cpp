@@ -181,3 +181,107 @@ TEST(IniDocument, SavesAtomicallyInTheRequestedForm)
     EXPECT_FALSE(reloaded.saveToFile(folder.filePath(u"missing/folder/x.ini"_s)));
     EXPECT_FALSE(reloaded.errorString().isEmpty());
 }
+
+namespace {
+
+QByteArray utf16LE(const QString& text)
+{
+    return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+}
+
+struct ByteStableCase
+{
+    const char* name;
+    QByteArray bytes;
+    Encoding withoutBom;
+    // One key the file holds, and its value.
+    QString section;
+    QString key;
+    QString value;
+};
+
+class ByteStableFile : public ::testing::TestWithParam<ByteStableCase>
+{
+};
+
+// Every value written back as it was read.
+void writeEveryValueBack(TIniDocument& document)
+{
+    for (const QString& section : document.sectionNames()) {
+        for (const QString& key : document.keyNames(section)) {
+            document.writeString(section, key, document.readString(section, key));
+        }
+    }
+}
+
+TEST_P(ByteStableFile, IsWrittenBackAsItWasRead)
+{
+    const ByteStableCase& c = GetParam();
+    TIniDocument document = parse(c.bytes, c.withoutBom);
+    EXPECT_EQ(document.readString(c.section, c.key), c.value);
+    writeEveryValueBack(document);
+    EXPECT_EQ(written(document), c.bytes);
+
+    QTemporaryDir folder;
+    const QString fileName = folder.filePath(u"file.ini"_s);
+    ASSERT_TRUE(document.saveToFile(fileName)) << document.errorString().toStdString();
+    EXPECT_EQ(readBytes(fileName), c.bytes);
+
+    const TIniDocument reloaded = parse(readBytes(fileName), c.withoutBom);
+    EXPECT_EQ(reloaded.readString(c.section, c.key), c.value);
+    EXPECT_EQ(written(reloaded), c.bytes) << "a second save changes nothing either";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    IniDocument, ByteStableFile,
+    ::testing::Values(
+        ByteStableCase{"MixedLineEnds", "[a]\r\nk=1\nj=2\rl=3\r\n", Encoding::Utf8, u"a"_s, u"j"_s, u"2"_s},
+        ByteStableCase{"LoneCrLineEnds", "[a]\rk=1\rj=2\r", Encoding::SystemCodePage, u"a"_s, u"j"_s, u"2"_s},
+        ByteStableCase{"FinalLoneCr", "[a]\r\nk=1\r", Encoding::Utf8, u"a"_s, u"k"_s, u"1"_s},
+        ByteStableCase{"CrCrLf", "[a]\r\r\nk=1\r\r\nj=2\r\r\n", Encoding::Utf8, u"a"_s, u"j"_s, u"2"_s},
+        ByteStableCase{"LoneCrInsideAValue", "[a]\r\nk=x\ry\r\n", Encoding::Utf8, u"a"_s, u"k"_s, u"x"_s},
+        ByteStableCase{"Utf8MarkBefore8BitTextInThe8BitMode", "\xEF\xBB\xBF[Server]\r\nName=M\xFCnchen\r\n",
+                       Encoding::SystemCodePage, u"Server"_s, u"Name"_s, u"München"_s},
+        ByteStableCase{"Utf8MarkBefore8BitTextFoundAutomatically", "\xEF\xBB\xBF[Server]\r\nName=M\xFCnchen\r\n",
+                       Encoding::Automatic, u"Server"_s, u"Name"_s, u"München"_s},
+        ByteStableCase{"Utf8MarkBefore8BitTextInTheUtf8Mode", "\xEF\xBB\xBF[Server]\r\nName=M\xFCnchen\r\n",
+                       Encoding::Utf8, u"Server"_s, u"Name"_s, u"M\uFFFDnchen"_s},
+        ByteStableCase{"SecondUtf8Mark", "\xEF\xBB\xBF\xEF\xBB\xBF[a]\r\nk=\xC3\xA4\r\n", Encoding::Utf8, u"a"_s,
+                       u"k"_s, u"ä"_s},
+        ByteStableCase{"OddUtf16ByteCount", "\xFF\xFE" + utf16LE(u"[a]\r\nk=v\r\nj=w"_s) + "\x41",
+                       Encoding::Utf8, u"a"_s, u"k"_s, u"v"_s},
+        ByteStableCase{"Utf16WithLoneCr", "\xFF\xFE" + utf16LE(u"[a]\rk=ä\r"_s), Encoding::Utf8, u"a"_s, u"k"_s,
+                       u"ä"_s},
+        ByteStableCase{"InvalidUtf8", "[a]\r\nk=\xFF\xFE\r\n", Encoding::Utf8, u"a"_s, u"k"_s, u"\uFFFD\uFFFD"_s}),
+    [](const auto& tested) { return std::string(tested.param.name); });
+
+} // namespace
+
+TEST(IniDocument, ChangedAndNewLinesKeepTheFilesOwnLineEnds)
+{
+    TIniDocument document = parse("[a]\rk=1\r\nj=2\n");
+    document.writeString(u"a"_s, u"k"_s, u"changed"_s);
+    document.writeString(u"a"_s, u"new"_s, u"3"_s);
+    EXPECT_EQ(written(document), QByteArray("[a]\rk=changed\r\nj=2\nnew=3\r"));
+    EXPECT_EQ(document.toBytes(Encoding::Utf8, LineEnding::CrLf), QByteArray("[a]\r\nk=changed\r\nj=2\r\nnew=3\r\n"))
+        << "another line ending is every line's";
+}
+
+TEST(IniDocument, AFileThatCannotBeConvertedIsNotDamaged)
+{
+    QTemporaryDir folder;
+    const QString fileName = folder.filePath(u"file.ini"_s);
+    const QByteArray bytes = "[a]\r\nk=\xFF\r\n";
+    writeBytes(fileName, bytes);
+    TIniDocument document;
+    ASSERT_TRUE(document.loadFromFile(fileName, Encoding::Utf8));
+    document.writeString(u"a"_s, u"j"_s, u"2"_s);
+
+    EXPECT_FALSE(document.canConvertTo(Encoding::Utf16LE));
+    EXPECT_FALSE(document.saveToFile(fileName, Encoding::Utf16LE, LineEnding::CrLf));
+    EXPECT_FALSE(document.errorString().isEmpty());
+    EXPECT_EQ(readBytes(fileName), bytes);
+
+    ASSERT_TRUE(document.saveToFile(fileName, Encoding::Utf8WithBom, LineEnding::CrLf)) << "the mark alone is no conversion";
+    EXPECT_EQ(readBytes(fileName), "\xEF\xBB\xBF[a]\r\nk=\xFF\r\nj=2\r\n");
+}

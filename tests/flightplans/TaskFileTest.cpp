@@ -226,6 +226,28 @@ TEST_F(TaskFileTest, TheChecksumIgnoresLineEndingsAndTrailingBlankLines)
     EXPECT_NE(TTaskFile(path(u"d.fpl"_s)).CRC(), crc);
 }
 
+TEST_F(TaskFileTest, EveryKindOfLineEndReadsTheSameTask)
+{
+    const QByteArray crLf = readBytes(flightplan(u"race_task.fpl"_s));
+    ASSERT_TRUE(crLf.contains("\r\n"));
+    const TTaskFile original(flightplan(u"race_task.fpl"_s));
+    const std::pair<const char*, QByteArray> cases[] = {
+        {"LoneCr", QByteArray(crLf).replace("\r\n", "\r")},
+        {"Lf", QByteArray(crLf).replace("\r\n", "\n")},
+        {"Mixed", QByteArray(crLf).replace("\r\nCount=", "\rCount=").replace("\r\nTPName", "\nTPName")},
+    };
+    for (const auto& [name, bytes] : cases) {
+        const QString fileName = path(QString::fromLatin1(name) + u".fpl"_s);
+        writeBytes(fileName, bytes);
+        const TTaskFile task(fileName);
+        EXPECT_EQ(task.TurnpointCount(), original.TurnpointCount()) << name;
+        EXPECT_EQ(task.Turnpoints, original.Turnpoints) << name;
+        EXPECT_DOUBLE_EQ(task.TotalDistance(), original.TotalDistance()) << name;
+        EXPECT_EQ(task.Description, original.Description) << name;
+        EXPECT_EQ(task.CRC(), original.CRC()) << name;
+    }
+}
+
 TEST_F(TaskFileTest, SavingChangesOnlyTheLinesOfChangedValues)
 {
     const QString fileName = flightplan(u"race_task.fpl"_s);

@@ -244,18 +244,81 @@ TEST_F(PendrelConfigFileTest, BrokenValuesAndCountsGiveDefaultsWithoutHarm)
               "[AutomaticText]\r\nCount=99\r\n[Options]\r\nUnknownKey=1\r\nWordWrap=wide\r\n");
     const TPendrelConfigFile file(fFolder.path(), true);
     const TConfiguration& c = file.Configuration;
-    EXPECT_EQ(c.FlightplanDirectories.size(), 8) << "bounded by the last key that exists";
-    EXPECT_EQ(c.FlightplanDirectories[7], u"/h"_s);
+    EXPECT_EQ(c.FlightplanDirectories, (TStringArray{u"/a"_s, u"/h"_s})) << "an absurd count holds what exists";
     EXPECT_TRUE(c.DedicatedServers.empty());
     EXPECT_EQ(c.BadWords.BadWords, TStringArray{u"fuck"_s});
     EXPECT_TRUE(c.OpenPorts.isEmpty());
-    ASSERT_EQ(c.AlternateServerlist.Serverlists.size(), 2u);
+    ASSERT_EQ(c.AlternateServerlist.Serverlists.size(), 5u) << "missing entries are built-in ones";
     EXPECT_EQ(c.AlternateServerlist.Serverlists[0], file.DefaultConfig().AlternateServerlist.Serverlists[0]);
+    EXPECT_EQ(c.AlternateServerlist.Serverlists[4], file.DefaultConfig().AlternateServerlist.Serverlists[0]);
     EXPECT_EQ(c.AlternateServerlist.Serverlists[1].FileType, 1);
     EXPECT_EQ(c.AlternateServerlist.Serverlists[1].HandlingFile, u"processinput.php"_s);
     EXPECT_EQ(c.AutomaticText.size(), 31);
     EXPECT_EQ(c.WordWrap, 100);
 }
+
+struct CountedListCase
+{
+    const char* name;
+    QByteArray file;
+    // What the lists read as, each entry by a word that tells it apart.
+    QStringList directories;
+    QStringList servers;     // server names
+    QStringList serverlists; // processing files
+    QStringList badWords;
+};
+
+class CountedLists : public PendrelConfigFileTest, public ::testing::WithParamInterface<CountedListCase>
+{
+};
+
+TEST_P(CountedLists, HoldTheirCountedEntriesButNeverInventMillions)
+{
+    const CountedListCase& c = GetParam();
+    writeFile("\xEF\xBB\xBF" + c.file);
+    const TConfiguration config = load();
+    QStringList servers;
+    for (const TDedicatedServerConfig& server : config.DedicatedServers) {
+        servers << server.ServerName;
+    }
+    QStringList serverlists;
+    for (const TAlternateServerListRecord& list : config.AlternateServerlist.Serverlists) {
+        serverlists << list.HandlingFile;
+    }
+    EXPECT_EQ(config.FlightplanDirectories, c.directories);
+    EXPECT_EQ(servers, c.servers);
+    EXPECT_EQ(serverlists, c.serverlists);
+    EXPECT_EQ(config.BadWords.BadWords, c.badWords);
+}
+
+const QString kBuiltInList = u"processinput.php"_s;
+const QString kDefaultServer = u"Default Server Name"_s;
+
+INSTANTIATE_TEST_SUITE_P(
+    PendrelConfigFile, CountedLists,
+    ::testing::Values(
+        CountedListCase{"IndexNearTwoToThe31",
+                        "[FlightPlans]\r\nCount=2000000000\r\nDirectory0=/a\r\nDirectory1999999999=/far\r\n",
+                        {u"/a"_s, u"/far"_s}, {}, {kBuiltInList}, {u"fuck"_s}},
+        CountedListCase{"IndexOfTheLargestInteger",
+                        "[FlightPlans]\r\nCount=2147483647\r\nDirectory2147483647=/beyond\r\nDirectory3=/d\r\n",
+                        {u"/d"_s}, {}, {kBuiltInList}, {u"fuck"_s}},
+        CountedListCase{"OneServerSectionFarOut",
+                        "[Servers]\r\nCount=50000000\r\n[Server49999999]\r\nServerName=Far\r\n",
+                        {}, {u"Far"_s}, {kBuiltInList}, {u"fuck"_s}},
+        CountedListCase{"CountsWithoutEntriesGiveBuiltInEntries",
+                        "[Servers]\r\nCount=2\r\n[AlternativeServerlist]\r\nCount=2\r\n"
+                        "[BadWords]\r\nCount=2\r\n[FlightPlans]\r\nCount=1\r\n",
+                        {u""_s}, {kDefaultServer, kDefaultServer}, {kBuiltInList, kBuiltInList}, {u""_s, u""_s}},
+        CountedListCase{"GapsWithinASmallCountReadAsEmpty",
+                        "[FlightPlans]\r\nCount=3\r\nDirectory2=/c\r\n[Servers]\r\nCount=2\r\n"
+                        "[Server1]\r\nServerName=Second\r\n[BadWords]\r\nCount=2\r\nWord1=bad\r\n",
+                        {u""_s, u""_s, u"/c"_s}, {kDefaultServer, u"Second"_s}, {kBuiltInList}, {u""_s, u"bad"_s}},
+        CountedListCase{"IndexesThatAreNoPlainNumbersAreNoEntries",
+                        "[FlightPlans]\r\nCount=5000\r\nDirectory01=/zero\r\nDirectory+2=/plus\r\n"
+                        "Directory 3=/blank\r\nDirectory4=/four\r\n",
+                        {u"/four"_s}, {}, {kBuiltInList}, {u"fuck"_s}}),
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST_F(PendrelConfigFileTest, SavingKeepsWhatTheSettingsDoNotOwn)
 {

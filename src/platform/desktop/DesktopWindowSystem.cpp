@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <sstream>
 #include <string_view>
 
@@ -175,7 +176,7 @@ std::vector<WindowHandle> DesktopWindowSystem::askHandles(ProcessId process, con
     }
     std::istringstream words(*reply);
     std::string word;
-    while (words >> word) {
+    while (handles.size() < kMaxChildWindows && words >> word) {
         if (const std::optional<std::int64_t> handle = parseProtocolNumber(word); handle && *handle > 0) {
             handles.push_back(static_cast<WindowHandle>(*handle));
         }
@@ -271,18 +272,21 @@ WindowHandle DesktopWindowSystem::owner(WindowHandle window)
 
 int DesktopWindowSystem::listBoxCount(WindowHandle listBox)
 {
-    return static_cast<int>(askNumber(listBox, "lbcount"));
+    return static_cast<int>(std::clamp<std::int64_t>(askNumber(listBox, "lbcount"), 0, INT32_MAX));
 }
 
 int DesktopWindowSystem::listBoxItemLength(WindowHandle listBox, int index)
 {
     const std::optional<std::string> reply = askWindow(listBox, "lbtextlen", std::to_string(index));
-    return reply ? static_cast<int>(parseProtocolNumber(*reply).value_or(kListBoxError)) : kListBoxError;
+    const std::int64_t length = reply ? parseProtocolNumber(*reply).value_or(kListBoxError) : kListBoxError;
+    return static_cast<int>(std::clamp<std::int64_t>(length, kListBoxError, INT32_MAX));
 }
 
 std::u16string DesktopWindowSystem::listBoxItem(WindowHandle listBox, int index)
 {
-    return askText(listBox, "lbtext", std::to_string(index));
+    std::u16string item = askText(listBox, "lbtext", std::to_string(index));
+    item.resize(std::min(item.size(), kMaxListBoxItemLength));
+    return item;
 }
 
 bool DesktopWindowSystem::setWindowText(WindowHandle window, const std::u16string& text)

@@ -78,7 +78,8 @@ bool WindowConnection::sendLine(const std::string& line)
 
 bool WindowConnection::readAvailable()
 {
-    for (;;) {
+    // Late replies are skipped as they end; a peer that streams without ending one is not read further.
+    while (fBuffer.size() <= kMaxReplyBytes) {
         pollfd polled{fFd, POLLIN, 0};
         if (poll(&polled, 1, 0) == 0) {
             return true;
@@ -93,6 +94,7 @@ bool WindowConnection::readAvailable()
         }
         fBuffer.append(chunk, static_cast<std::size_t>(received));
     }
+    return true;
 }
 
 bool WindowConnection::responding()
@@ -104,6 +106,9 @@ bool WindowConnection::responding()
     while (fOwedReplies > 0 && (lineEnd = fBuffer.find('\n')) != std::string::npos) {
         fBuffer.erase(0, lineEnd + 1);
         --fOwedReplies;
+    }
+    if (fFd >= 0 && fOwedReplies > 0 && fBuffer.size() > kMaxReplyBytes) {
+        fail(Failure::Oversized);
     }
     return fFd >= 0 && fOwedReplies == 0;
 }
@@ -148,6 +153,10 @@ std::optional<std::string> WindowConnection::readReply()
     std::size_t scanned = 0;
     while ((lineEnd = fBuffer.find('\n', scanned)) == std::string::npos) {
         scanned = fBuffer.size();
+        if (scanned > kMaxReplyBytes) {
+            fail(Failure::Oversized);
+            return std::nullopt;
+        }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         pollfd polled{fFd, POLLIN, 0};
         if (left <= 0 || poll(&polled, 1, static_cast<int>(left)) == 0) {

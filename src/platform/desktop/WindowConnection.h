@@ -12,7 +12,8 @@ class WindowConnection
 {
 public:
     // NotResponding: an earlier request is still unanswered, so this one was not sent.
-    enum class Failure { None, Unreachable, Broken, TimedOut, Refused, NotResponding };
+    // Oversized: the reply ran past kMaxReplyBytes without ending; the connection is closed.
+    enum class Failure { None, Unreachable, Broken, TimedOut, Refused, NotResponding, Oversized };
 
     WindowConnection(ProcessId process, int timeoutMs);
     ~WindowConnection();

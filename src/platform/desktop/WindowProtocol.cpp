@@ -160,7 +160,7 @@ std::optional<std::vector<WindowDescription>> parseWindowDescriptions(std::strin
 {
     std::vector<WindowDescription> descriptions;
     std::size_t position = 0;
-    while (position < reply.size()) {
+    while (position < reply.size() && descriptions.size() < kMaxChildWindows) {
         std::int64_t numbers[7];
         for (std::int64_t& number : numbers) {
             const std::optional<std::int64_t> value = nextNumber(reply, position);

@@ -64,6 +64,10 @@ namespace platform {
 //   sim.fault noconfirm 0|1             ok                  stopping a task shows no "Confirm" box
 constexpr int kWindowProtocolVersion = 1;
 
+// The longest reply line read: the longest text a window gives, as escaped UTF-8, and some room.
+// A program that sends more without ending its line is not listened to further.
+constexpr std::size_t kMaxReplyBytes = 4 * kMaxWindowTextLength + 4096;
+
 std::filesystem::path windowSocketFolder();
 std::filesystem::path windowSocketPath(ProcessId process);
 
@@ -78,7 +82,8 @@ std::vector<std::string> splitProtocolLine(std::string_view line, std::size_t ma
 
 std::optional<std::int64_t> parseProtocolNumber(std::string_view word);
 
-// The reply to "describechildren" and back; nothing for a reply that does not parse.
+// The reply to "describechildren" and back; nothing for a reply that does not parse. At most
+// kMaxChildWindows descriptions are read.
 std::string formatWindowDescriptions(const std::vector<WindowDescription>& descriptions);
 std::optional<std::vector<WindowDescription>> parseWindowDescriptions(std::string_view reply);
 

@@ -32,8 +32,9 @@ WPARAM systemCommand(SystemCommand command)
 
 BOOL CALLBACK collectWindow(HWND window, LPARAM list)
 {
-    reinterpret_cast<std::vector<WindowHandle>*>(list)->push_back(fromHwnd(window));
-    return TRUE;
+    auto* windows = reinterpret_cast<std::vector<WindowHandle>*>(list);
+    windows->push_back(fromHwnd(window));
+    return windows->size() < kMaxChildWindows ? TRUE : FALSE;
 }
 
 const wchar_t* nullWhenEmpty(const std::wstring& text)
@@ -160,8 +161,9 @@ int Win32WindowSystem::listBoxItemLength(WindowHandle listBox, int index)
 
 std::u16string Win32WindowSystem::listBoxItem(WindowHandle listBox, int index)
 {
+    // LB_GETTEXT copies the whole item: one longer than the bound cannot be read in part.
     const int length = listBoxItemLength(listBox, index);
-    if (length <= 0) {
+    if (length <= 0 || static_cast<std::size_t>(length) > kMaxListBoxItemLength) {
         return {};
     }
     std::wstring buffer(static_cast<std::size_t>(length) + 1, L'\0');
