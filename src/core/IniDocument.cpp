@@ -8,6 +8,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
 #include <utility>
 
 using namespace Qt::Literals::StringLiterals;
@@ -72,6 +73,10 @@ QString decodeLine(QByteArrayView raw, Encoding encoding, bool& failed)
     failed = false;
     if (encoding == Encoding::SystemCodePage) {
         return SystemCodePage::decode(raw);
+    }
+    const bool ascii = std::ranges::all_of(raw, [](char byte) { return static_cast<unsigned char>(byte) < 0x80; });
+    if (ascii && !isUtf16(encoding)) {
+        return QString::fromLatin1(raw); // most lines: no decoder needed
     }
     const QStringDecoder::Encoding form = encoding == Encoding::Utf16LE   ? QStringDecoder::Utf16LE
                                           : encoding == Encoding::Utf16BE ? QStringDecoder::Utf16BE

@@ -21,8 +21,8 @@ public:
         Utf8WithBom,
         Utf16LE, // always written with its byte-order mark
         Utf16BE, // always written with its byte-order mark
-        // Also a file that starts with a UTF-8 byte-order mark but holds 8-bit text: it is loaded as
-        // such when UTF-8 or the system code page is asked for, and keeps its mark.
+        // Also a file that starts with a UTF-8 byte-order mark but holds 8-bit text, when it is loaded
+        // as SystemCodePage or Automatic; it keeps its mark.
         SystemCodePage,
         // Only for loading a file without byte-order mark: UTF-8 when the bytes are valid UTF-8,
         // the system code page otherwise.
@@ -38,7 +38,8 @@ public:
     void loadFromBytes(const QByteArray& bytes, Encoding withoutBom = Encoding::Utf8);
 
     // In the encoding and line ending it was loaded with, lines are written back as they were read;
-    // in another line ending every line gets that one, in another encoding every line is converted.
+    // in another line ending every line gets that one, in another encoding every line is converted
+    // (UTF-8 with and without mark differ only in the mark).
     QByteArray toBytes(Encoding encoding, LineEnding lineEnding) const;
     // False when the document cannot be written in that encoding without damage: it was loaded
     // from bytes that did not decode in its own encoding, and those lines cannot be converted.

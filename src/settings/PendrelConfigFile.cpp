@@ -86,8 +86,8 @@ std::vector<std::int32_t> elementsToRead(std::int32_t count, const QStringList& 
             indexes.push_back(static_cast<std::int32_t>(*index));
         }
     }
-    std::ranges::sort(indexes);
-    indexes.erase(std::ranges::unique(indexes).begin(), indexes.end());
+    std::sort(indexes.begin(), indexes.end());
+    indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
     return indexes;
 }
 

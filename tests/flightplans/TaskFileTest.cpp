@@ -246,6 +246,12 @@ TEST_F(TaskFileTest, EveryKindOfLineEndReadsTheSameTask)
         EXPECT_EQ(task.Description, original.Description) << name;
         EXPECT_EQ(task.CRC(), original.CRC()) << name;
     }
+
+    // A save writes the same task, with the file's own line ends.
+    const QString crLfFile = flightplan(u"race_task.fpl"_s);
+    ASSERT_TRUE(TTaskFile(crLfFile).Save());
+    ASSERT_TRUE(TTaskFile(path(u"LoneCr.fpl"_s)).Save());
+    EXPECT_EQ(readBytes(path(u"LoneCr.fpl"_s)), readBytes(crLfFile).replace("\r\n", "\r"));
 }
 
 TEST_F(TaskFileTest, SavingChangesOnlyTheLinesOfChangedValues)

@@ -200,6 +200,22 @@ TEST_F(CDSConfigFileTest, SaveFlightplanListOnlyChangesOnlyLastSFL)
                                                                "LastSFL=D:\\Lists\\Night.sfl"));
 }
 
+TEST_F(CDSConfigFileTest, AMarkBefore8BitTextKeepsTheLettersOnDisk)
+{
+    // Some editors put a UTF-8 mark before a file they leave in the 8-bit code page.
+    serverWith(u"host.ini"_s);
+    const QByteArray before = "\xEF\xBB\xBF" + readBytes(hostIni());
+    writeBytes(hostIni(), before);
+    TCDSConfigFile host(fTemp.path());
+    EXPECT_EQ(host.Configuration.ServerName, u"Alpenflug Zürich"_s);
+    host.Configuration.LastSFL = u"D:\\Lists\\Night.sfl"_s;
+
+    ASSERT_TRUE(host.SaveFlightplanListOnly());
+
+    EXPECT_EQ(readBytes(hostIni()), QByteArray(before).replace("LastSFL=C:\\Condor\\FlightPlans\\Cup.sfl",
+                                                               "LastSFL=D:\\Lists\\Night.sfl"));
+}
+
 TEST_F(CDSConfigFileTest, NothingIsWrittenIntoAFolderThatDoesNotExist)
 {
     const QString missing = fTemp.filePath(u"no/such/server"_s);

@@ -6,6 +6,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 
 namespace platform {
@@ -151,12 +152,13 @@ WindowHandle Win32WindowSystem::owner(WindowHandle window)
 int Win32WindowSystem::listBoxCount(WindowHandle listBox)
 {
     const std::intptr_t count = send(listBox, LB_GETCOUNT, 0, 0).value_or(0);
-    return count > 0 ? static_cast<int>(count) : 0;
+    return static_cast<int>(std::clamp<std::intptr_t>(count, 0, INT32_MAX));
 }
 
 int Win32WindowSystem::listBoxItemLength(WindowHandle listBox, int index)
 {
-    return static_cast<int>(send(listBox, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0).value_or(kListBoxError));
+    const std::intptr_t length = send(listBox, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0).value_or(kListBoxError);
+    return static_cast<int>(std::clamp<std::intptr_t>(length, kListBoxError, INT32_MAX));
 }
 
 std::u16string Win32WindowSystem::listBoxItem(WindowHandle listBox, int index)
