@@ -208,6 +208,24 @@ TEST(CommandLineTest, HelpIsPrintedAndNoServerStarts)
     }
 }
 
+TEST(CommandLineTest, SpyStartedWhileTheServerHangsListsItsWindowsWithoutTexts)
+{
+    TemporaryFolder folder;
+    const std::unique_ptr<SimulatorHarness> harness = createDesktopHarness();
+    const ServersBelow servers(*harness, folder.path());
+    const std::u16string executable = harness->installServer(folder.path() / "Server", simulator::ServerFolderOptions());
+    const platform::ProcessId process = harness->startServer(executable);
+    ASSERT_NE(process, 0u);
+    ASSERT_EQ(runSpy({"--fault", "hang", std::to_string(process)}).exitCode, 0);
+    const ProgramRun listing = runSpy({platform::toUtf8(executable)});
+    EXPECT_EQ(listing.exitCode, 0);
+    EXPECT_NE(listing.output.find("class \"TDedicatedForm\" rect 120,80,920,680 title \"\""), std::string::npos)
+        << listing.output;
+    EXPECT_NE(listing.output.find("id 102 class \"TspListBox\" rect 520,110,-10,-410 text \"\""), std::string::npos)
+        << listing.output;
+    EXPECT_EQ(listing.output.find("item 0"), std::string::npos) << listing.output;
+}
+
 TEST(CommandLineTest, SpyWorksAServerAndItsConfirmBoxAndInjectsFaults)
 {
     TemporaryFolder folder;
