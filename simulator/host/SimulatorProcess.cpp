@@ -33,6 +33,10 @@ bool startsMinimized()
 
 } // namespace
 
+void useStartingConsole()
+{
+}
+
 std::filesystem::path ownExecutablePath()
 {
     std::error_code error;
