@@ -1,6 +1,7 @@
 #include "simulator/host/SimulatorProcess.h"
 
 #include "simulator/host/UdpPortClaims.h"
+#include "simulator/host/WindowDescriptionPublisher.h"
 #include "simulator/host/WindowRequestHandler.h"
 #include "simulator/host/WindowSocketServer.h"
 
@@ -32,6 +33,10 @@ bool startsMinimized()
 
 } // namespace
 
+void useStartingConsole()
+{
+}
+
 std::filesystem::path ownExecutablePath()
 {
     std::error_code error;
@@ -62,8 +67,10 @@ int runSimulatorProcess(const std::vector<std::string>& arguments)
         std::fprintf(stderr, "cannot listen on %s\n", platform::windowSocketPath(process).c_str());
         return 1;
     }
+    WindowDescriptionPublisher description(platform::windowDescriptionPath(process), handler, server.model());
     while (!server.logic().closed() && gStopRequested == 0) {
         socket.serve(10);
+        description.publish();
         if (hangMs >= 0) {
             // A hung program answers nothing, for a while or until it is killed.
             do {

@@ -14,6 +14,10 @@ int runSimulatorProcess(const std::vector<std::string>& arguments);
 // The running program's own file.
 std::filesystem::path ownExecutablePath();
 
+// Lets what the program prints reach the console it was started from. A program with a window of
+// its own has none on Windows; elsewhere it always prints where it was started.
+void useStartingConsole();
+
 // "--help": what the program does and how it is set up, on standard output.
 int printHelp();
 

@@ -15,6 +15,7 @@
 int main(int argc, char** argv)
 {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
+    simulator::useStartingConsole();
     if (!arguments.empty() && (arguments[0] == "--help" || arguments[0] == "-h")) {
         return simulator::printHelp();
     }

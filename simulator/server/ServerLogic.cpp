@@ -183,7 +183,9 @@ void ServerLogic::changeJoinTime(const std::string& argument)
         output("Syntax: .stopjoin TimeInMinutes or .stopjoin inf");
         return;
     }
-    fJoinEndsAt = gameSecondsSince(fLoadTick) + static_cast<double>(*minutes) * 60;
+    // Beyond some two thousand years the countdown would not fit its clock; it never ends before anyway.
+    constexpr long long kLongestJoinMinutes = 1'000'000'000;
+    fJoinEndsAt = gameSecondsSince(fLoadTick) + static_cast<double>(std::min(*minutes, kLongestJoinMinutes)) * 60;
     output("Join time limit changed to " + std::to_string(*minutes) + " minutes.");
 }
 

@@ -20,7 +20,9 @@ struct WindowDescription
 
 // The windows, processes and messages of the desktop, shaped after the Windows API so that the Win32
 // backend passes each call straight through. Any call on a window that does not (or no longer) exist
-// returns an empty or zero value; nothing here throws.
+// returns an empty or zero value; nothing here throws. The windows of a program that does not respond
+// stay listed with what the system knows of them (class, rectangle, id, owner, visibility), while their
+// texts and list items read empty, sent commands fail and posted messages wait until it answers again.
 class WindowSystem
 {
 public:

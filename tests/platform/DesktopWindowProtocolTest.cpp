@@ -104,32 +104,49 @@ TEST(DesktopWindowSystemTest, SocketLeftByACrashedServerReadsAsNoWindowsAndIsRem
     EXPECT_FALSE(std::filesystem::exists(platform::windowSocketPath(process)));
 }
 
-TEST(DesktopWindowSystemTest, HungServerCostsOneWaitAndHandlesClicksPostedMeanwhileWhenItAnswersAgain)
+// One simulator process of the test's own, ended with the test.
+class RunningSimulatorTest : public ::testing::Test
 {
-    TemporaryFolder folder;
-    const std::unique_ptr<SimulatorHarness> harness = createDesktopHarness(300);
-    const ServersBelow servers(*harness, folder.path());
-    const std::u16string executable = harness->installServer(folder.path() / "Server", simulator::ServerFolderOptions());
-    const platform::ProcessId process = harness->startServer(executable);
-    ASSERT_NE(process, 0u);
-    platform::WindowSystem& windows = harness->windows();
-    const ServerWindowHandles server = harness->findServerWindow(process);
-    const platform::Rect frame = windows.windowRect(server.main);
-    platform::WindowConnection control(process, 2000);
+protected:
+    void SetUp() override
+    {
+        fExecutable = fHarness->installServer(fFolder.path() / "Server", simulator::ServerFolderOptions());
+        fProcess = fHarness->startServer(fExecutable);
+        ASSERT_NE(fProcess, 0u);
+        fServer = fHarness->findServerWindow(fProcess);
+    }
+
+    platform::WindowSystem& windows() { return fHarness->windows(); }
+    bool outputShows(const std::u16string& line, int timeoutMs = 5000)
+    {
+        return fHarness->waitUntil([&] { return containsLine(windows(), fServer.output, line); }, timeoutMs);
+    }
+
+    TemporaryFolder fFolder;
+    std::unique_ptr<SimulatorHarness> fHarness = createDesktopHarness(300);
+    ServersBelow fServers{*fHarness, fFolder.path()};
+    std::u16string fExecutable;
+    platform::ProcessId fProcess = 0;
+    ServerWindowHandles fServer;
+};
+
+TEST_F(RunningSimulatorTest, HungServerCostsOneWaitAndHandlesClicksPostedMeanwhileWhenItAnswersAgain)
+{
+    const platform::Rect frame = windows().windowRect(fServer.main);
+    platform::WindowConnection control(fProcess, 2000);
     ASSERT_TRUE(control.request("sim.fault hang 1500"));
 
-    EXPECT_EQ(windows.windowText(server.output), u"");
+    EXPECT_EQ(windows().windowText(fServer.output), u"");
     const auto afterTheWait = std::chrono::steady_clock::now();
     for (int read = 0; read < 20; ++read) {
-        EXPECT_EQ(windows.windowText(server.output), u"");
+        EXPECT_EQ(windows().windowText(fServer.output), u"");
     }
     EXPECT_LT(std::chrono::steady_clock::now() - afterTheWait, std::chrono::milliseconds(300));
     for (const auto message : {platform::MouseMessage::Move, platform::MouseMessage::LeftButtonDown,
                                platform::MouseMessage::LeftButtonUp}) {
-        EXPECT_TRUE(windows.postMouse(server.main, message, frame.width() - 100, frame.height() - 56));
+        EXPECT_TRUE(windows().postMouse(fServer.main, message, frame.width() - 100, frame.height() - 56));
     }
-    EXPECT_TRUE(harness->waitUntil(
-        [&] { return containsLine(windows, server.output, u"Dedicated server started"); }, 8000));
+    EXPECT_TRUE(outputShows(u"Dedicated server started", 8000));
 }
 
 TEST(WindowSpyTest, ListsWindowsAndControlsRelativeToTheWindow)
@@ -208,49 +225,49 @@ TEST(CommandLineTest, HelpIsPrintedAndNoServerStarts)
     }
 }
 
-TEST(CommandLineTest, SpyWorksAServerAndItsConfirmBoxAndInjectsFaults)
+TEST_F(RunningSimulatorTest, SpyStartedWhileTheServerHangsListsItsWindowsWithoutTexts)
 {
-    TemporaryFolder folder;
-    const std::unique_ptr<SimulatorHarness> harness = createDesktopHarness();
-    const ServersBelow servers(*harness, folder.path());
-    const std::u16string executable = harness->installServer(folder.path() / "Server", simulator::ServerFolderOptions());
-    const platform::ProcessId process = harness->startServer(executable);
-    ASSERT_NE(process, 0u);
-    platform::WindowSystem& windows = harness->windows();
-    const ServerWindowHandles server = harness->findServerWindow(process);
-    const auto shows = [&](const std::u16string& line) {
-        return harness->waitUntil([&] { return containsLine(windows, server.output, line); });
-    };
-    const std::string pid = std::to_string(process);
+    ASSERT_EQ(runSpy({"--fault", "hang", std::to_string(fProcess)}).exitCode, 0);
+    const ProgramRun listing = runSpy({platform::toUtf8(fExecutable)});
+    EXPECT_EQ(listing.exitCode, 0);
+    EXPECT_NE(listing.output.find("class \"TDedicatedForm\" rect 120,80,920,680 title \"\""), std::string::npos)
+        << listing.output;
+    EXPECT_NE(listing.output.find("id 102 class \"TspListBox\" rect 520,110,-10,-410 text \"\""), std::string::npos)
+        << listing.output;
+    EXPECT_EQ(listing.output.find("item 0"), std::string::npos) << listing.output;
+}
 
-    harness->injectOutput(process, std::u16string(300, u'y'));
-    ASSERT_TRUE(shows(std::u16string(300, u'y')));
-    EXPECT_NE(runSpy({platform::toUtf8(executable)}).output.find(std::string(300, 'y')), std::string::npos);
-    EXPECT_NE(runSpy({platform::toUtf8(executable), "--cut", "10"}).output.find("\"Condor ded\" ..."),
-              std::string::npos);
+TEST_F(RunningSimulatorTest, SpyWorksAServerAndItsConfirmBoxAndInjectsFaults)
+{
+    const std::string executable = platform::toUtf8(fExecutable);
+    const std::string pid = std::to_string(fProcess);
+    fHarness->injectOutput(fProcess, std::u16string(300, u'y'));
+    ASSERT_TRUE(outputShows(std::u16string(300, u'y')));
+    EXPECT_NE(runSpy({executable}).output.find(std::string(300, 'y')), std::string::npos);
+    EXPECT_NE(runSpy({executable, "--cut", "10"}).output.find("\"Condor ded\" ..."), std::string::npos);
 
-    EXPECT_EQ(runSpy({"--click", std::to_string(server.main), "700", "544"}).exitCode, 0);
-    EXPECT_TRUE(shows(u"Dedicated server started"));
-    EXPECT_EQ(runSpy({"--type", std::to_string(server.input), "hello pilots"}).exitCode, 0);
-    EXPECT_TRUE(shows(u"Server: hello pilots"));
+    EXPECT_EQ(runSpy({"--click", std::to_string(fServer.main), "700", "544"}).exitCode, 0);
+    EXPECT_TRUE(outputShows(u"Dedicated server started"));
+    EXPECT_EQ(runSpy({"--type", std::to_string(fServer.input), "hello pilots"}).exitCode, 0);
+    EXPECT_TRUE(outputShows(u"Server: hello pilots"));
 
     EXPECT_EQ(runSpy({"--fault", "stayopen", pid}).exitCode, 0);
-    windows.postSystemCommand(server.main, platform::SystemCommand::Close);
-    const platform::WindowHandle confirm = harness->findDialog(process, u"Confirm");
+    windows().postSystemCommand(fServer.main, platform::SystemCommand::Close);
+    const platform::WindowHandle confirm = fHarness->findDialog(fProcess, u"Confirm");
     ASSERT_NE(confirm, 0u);
-    const std::vector<platform::WindowHandle> buttons = windows.childWindows(confirm);
+    const std::vector<platform::WindowHandle> buttons = windows().childWindows(confirm);
     ASSERT_EQ(buttons.size(), 3u);
-    EXPECT_EQ(windows.windowText(buttons[1]), u"Yes");
-    EXPECT_EQ(runSpy({platform::toUtf8(executable), "--click", std::to_string(buttons[1]), "5", "5"}).exitCode, 0);
-    EXPECT_TRUE(shows(u"Dedicated server stopped"));
-    EXPECT_FALSE(windows.isWindow(confirm));
-    EXPECT_TRUE(windows.isWindow(server.main)) << "the window stays after the close was confirmed";
+    EXPECT_EQ(windows().windowText(buttons[1]), u"Yes");
+    EXPECT_EQ(runSpy({executable, "--click", std::to_string(buttons[1]), "5", "5"}).exitCode, 0);
+    EXPECT_TRUE(outputShows(u"Dedicated server stopped"));
+    EXPECT_FALSE(windows().isWindow(confirm));
+    EXPECT_TRUE(windows().isWindow(fServer.main)) << "the window stays after the close was confirmed";
 
     const ProgramRun unknown = runSpy({"--fault", "melt", pid});
     EXPECT_EQ(unknown.exitCode, 1);
     EXPECT_NE(unknown.output.find("unknown fault melt"), std::string::npos) << unknown.output;
     EXPECT_EQ(runSpy({"--fault", "crash", pid}).exitCode, 0);
-    EXPECT_TRUE(harness->waitUntil([&] { return harness->processesOf(executable).empty(); }));
+    EXPECT_TRUE(fHarness->waitUntil([&] { return fHarness->processesOf(fExecutable).empty(); }));
 }
 
 } // namespace

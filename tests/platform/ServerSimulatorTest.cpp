@@ -170,6 +170,7 @@ TEST_F(ServerSimulatorTest, AdminCommandsChangeJoinTimeAndRemovePilots)
         std::u16string answer;
     } cases[] = {
         {u".stopjoin 5", u"Join time limit changed to 5 minutes."},
+        {u".stopjoin 999999999999999999", u"Join time limit changed to 999999999999999999 minutes."},
         {u".stopjoin inf", u"Join time limit turned off."},
         {u".stopjoin soon", u"Syntax: .stopjoin TimeInMinutes or .stopjoin inf"},
         {u".kick 1234", u"Tom was kicked."},

@@ -10,6 +10,7 @@
 #include "platform/Text.h"
 
 #include <charconv>
+#include <cstdio>
 #include <utility>
 
 namespace simulator {
@@ -91,6 +92,17 @@ void hangFor(int milliseconds)
 
 } // namespace
 
+void useStartingConsole()
+{
+    // Output redirected to a file or pipe already has its place; only a bare start from a console
+    // needs that console attached.
+    const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    if ((output == nullptr || output == INVALID_HANDLE_VALUE) && AttachConsole(ATTACH_PARENT_PROCESS)) {
+        std::freopen("CONOUT$", "w", stdout);
+        std::freopen("CONOUT$", "w", stderr);
+    }
+}
+
 std::filesystem::path ownExecutablePath()
 {
     std::wstring path(MAX_PATH, L'\0');
@@ -116,6 +128,9 @@ int runSimulatorProcess(const std::vector<std::string>& arguments)
     ServerLogic logic(model, clock, ports, ServerSetup::load(ownExecutablePath().parent_path(), arguments),
                       startsMinimized());
     control.attach(logic);
+    for (const std::string& problem : logic.setupProblems()) {
+        std::fprintf(stderr, "pendrel-simulator: %s\n", problem.c_str());
+    }
     while (!logic.closed() && mirror.pumpMessages(10)) {
         if (const int hangMs = control.takeHang(); hangMs >= 0) {
             hangFor(hangMs);

@@ -6,6 +6,7 @@
 #include "platform/desktop/WindowProtocol.h"
 
 #include <algorithm>
+#include <fstream>
 #include <array>
 #include <cstdint>
 #include <sstream>
@@ -101,6 +102,9 @@ std::optional<std::string> DesktopWindowSystem::ask(ProcessId process, const std
         remember(known, request, *reply);
     } else if (fLastFailure == WindowConnection::Failure::TimedOut ||
                fLastFailure == WindowConnection::Failure::NotResponding) {
+        if (!known.contains(request)) {
+            readPublishedDescription(process, known);
+        }
         if (const auto found = known.find(request); found != known.end()) {
             return found->second;
         }
@@ -129,6 +133,18 @@ void DesktopWindowSystem::remember(std::map<std::string, std::string>& known, co
             known["class " + handle] = escapeProtocolText(child.className);
             known["rect " + handle] = std::to_string(r.left) + ' ' + std::to_string(r.top) + ' ' +
                                       std::to_string(r.right) + ' ' + std::to_string(r.bottom);
+        }
+    }
+}
+
+void DesktopWindowSystem::readPublishedDescription(ProcessId process, std::map<std::string, std::string>& known)
+{
+    std::ifstream file(windowDescriptionPath(process), std::ios::binary);
+    std::string line;
+    while (std::getline(file, line)) {
+        if (const std::size_t tab = line.find('\t'); tab != std::string::npos) {
+            // What this program was told directly is newer than what it published.
+            known.try_emplace(line.substr(0, tab), line.substr(tab + 1));
         }
     }
 }

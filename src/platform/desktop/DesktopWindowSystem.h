@@ -16,8 +16,8 @@ class DesktopWindowSystem final : public WindowSystem
 {
 public:
     // A program that does not answer within replyTimeoutMs is not responding: until it answers again,
-    // its texts and list items read empty at once, what was last seen of its windows (classes, places,
-    // children) stays readable, and posted messages wait for it.
+    // its texts and list items read empty at once, what was last seen or published of its windows
+    // (classes, places, children) stays readable, and posted messages wait for it.
     explicit DesktopWindowSystem(int replyTimeoutMs = 2000);
 
     std::vector<ProcessEntry> processSnapshot() override;
@@ -56,6 +56,8 @@ public:
 private:
     std::optional<std::string> askProgram(ProcessId process, const std::string& request);
     std::optional<std::string> ask(ProcessId process, const std::string& request);
+    // Adds what the program published of its windows where nothing newer is known.
+    static void readPublishedDescription(ProcessId process, std::map<std::string, std::string>& known);
     static void remember(std::map<std::string, std::string>& known, const std::string& request,
                          const std::string& reply);
     bool postToWindow(WindowHandle window, const std::string& verb, const std::string& arguments = {});

@@ -29,6 +29,11 @@ std::filesystem::path windowSocketPath(ProcessId process)
     return windowSocketFolder() / (std::to_string(process) + ".sock");
 }
 
+std::filesystem::path windowDescriptionPath(ProcessId process)
+{
+    return windowSocketFolder() / (std::to_string(process) + ".windows");
+}
+
 const char* showModeWord(ShowMode mode)
 {
     switch (mode) {

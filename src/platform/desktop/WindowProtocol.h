@@ -70,6 +70,10 @@ constexpr std::size_t kMaxReplyBytes = 4 * kMaxWindowTextLength + 4096;
 
 std::filesystem::path windowSocketFolder();
 std::filesystem::path windowSocketPath(ProcessId process);
+// What a program last published of its windows, for those who ask while it does not answer: per line
+// one request of the kinds that describe windows ("windows", "children", "describechildren",
+// "exists", "class", "rect", "id", "owner", "visible", "minimized"), a tab and its reply's values.
+std::filesystem::path windowDescriptionPath(ProcessId process);
 
 // The word of a show mode in requests, and in PENDREL_SHOW_MODE for a program started by openFile.
 const char* showModeWord(ShowMode mode);
