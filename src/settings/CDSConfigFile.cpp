@@ -120,8 +120,13 @@ void TCDSConfigFile::Load()
 bool TCDSConfigFile::SaveAs(const THostIniFile& config, const QString& fileName)
 {
     return updateFile(fileName, [&config](TIniDocument& ini) {
-        WriteIniFields<THostIniFile>(ini, generalFields(), config);
-        WriteIniFields<THostIniFile>(ini, std::span(&lastSflField(), 1), config);
+        // A value that did not change keeps the server program's own spelling of it; every key
+        // the file lacks is written, so that the server program finds them all.
+        THostIniFile stored = DefaultHostIniFile();
+        ReadIniFields<THostIniFile>(ini, generalFields(), stored);
+        ReadIniFields<THostIniFile>(ini, std::span(&lastSflField(), 1), stored);
+        WriteChangedIniFields<THostIniFile>(ini, generalFields(), config, stored, true);
+        WriteChangedIniFields<THostIniFile>(ini, std::span(&lastSflField(), 1), config, stored, true);
     });
 }
 

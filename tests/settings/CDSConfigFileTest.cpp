@@ -187,6 +187,40 @@ TEST_F(CDSConfigFileTest, SavingOurServerReplacesOnlyTheLinesOfItsValues)
     EXPECT_EQ(readBytes(hostIni()), expected); // MaxPing 655 ms stays 65, LastSFL and foreign keys stay
 }
 
+TEST_F(CDSConfigFileTest, UnchangedValuesKeepTheirTextWhenSavedOrRestored)
+{
+    // Each line reads as a value that a save of that same value would spell otherwise.
+    const QByteArray lines[] = {
+        "Port=056298",     "MaxPing=999999999", "AdvertiseOnWeb=-1", "AllowClientsToSaveFlightPlan=2",
+        "MaxPlayers= 24 ",
+    };
+    for (const QByteArray& line : lines) {
+        const QByteArray file =
+            "[General]\r\nServerName=Club\r\n" + line + "\r\n[DedicatedServer]\r\nLastSFL=a.sfl\r\n";
+        writeBytes(hostIni(), file);
+        TCDSConfigFile host(fTemp.path());
+        ASSERT_TRUE(host.Save());
+        EXPECT_TRUE(readBytes(hostIni()).contains("\r\n" + line + "\r\n")) << line.toStdString();
+        EXPECT_TRUE(readBytes(hostIni()).startsWith(file.left(file.indexOf("[DedicatedServer]"))))
+            << line.toStdString();
+    }
+
+    // A race that leaves a value as it was leaves its text too, before and after the restore.
+    writeBytes(hostIni(), "[General]\r\nAdvertiseOnWeb=-1\r\n");
+    TCDSConfigFile host(fTemp.path());
+    host.Backup();
+    host.AssignDedicatedServerConfig(ourServer());
+    ASSERT_TRUE(host.Save());
+    EXPECT_TRUE(readBytes(hostIni()).contains("\r\nAdvertiseOnWeb=-1\r\n"));
+    ASSERT_TRUE(host.Restore());
+    EXPECT_TRUE(readBytes(hostIni()).contains("\r\nAdvertiseOnWeb=-1\r\n"));
+
+    writeBytes(hostIni(), readBytes(testDataPath(u"settings/host.ini"_s)));
+    const QByteArray fixture = readBytes(hostIni());
+    ASSERT_TRUE(TCDSConfigFile(fTemp.path()).Save());
+    EXPECT_EQ(readBytes(hostIni()), fixture);
+}
+
 TEST_F(CDSConfigFileTest, SaveFlightplanListOnlyChangesOnlyLastSFL)
 {
     TCDSConfigFile host(serverWith(u"host.ini"_s));
