@@ -52,9 +52,10 @@ void checkRoundTrip(const QByteArray& bytes, Encoding withoutBom)
         fuzzing::check(saved == bytes, "load and save unchanged changed the bytes");
     }
     // Whatever the bytes, what was saved reads back as what was loaded.
+    const Encoding readBackMode =
+        ini.encoding() == Encoding::SystemCodePage ? Encoding::SystemCodePage : Encoding::Utf8;
     TIniDocument reloaded;
-    reloaded.loadFromBytes(saved, ini.encoding() == Encoding::SystemCodePage ? Encoding::SystemCodePage
-                                                                             : Encoding::Utf8);
+    reloaded.loadFromBytes(saved, readBackMode);
     fuzzing::check(snapshotOf(reloaded) == loaded, "a saved document reads back otherwise");
 
     // A written key reads back as written and leaves every other key alone.
@@ -82,8 +83,9 @@ void checkRoundTrip(const QByteArray& bytes, Encoding withoutBom)
             }
         }
     }
+    // In the file's own encoding: a lone surrogate of a UTF-16 file has no UTF-8 form.
     TIniDocument afterWrite;
-    afterWrite.loadFromBytes(ini.toBytes(Encoding::Utf8, TIniDocument::LineEnding::CrLf), Encoding::Utf8);
+    afterWrite.loadFromBytes(ini.toBytes(ini.encoding(), ini.lineEnding()), readBackMode);
     fuzzing::check(snapshotOf(afterWrite) == written, "a written document reads back otherwise");
 }
 
