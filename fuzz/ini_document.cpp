@@ -1,12 +1,8 @@
 // The INI document in every reading mode: reading what it holds, writing keys, and the promise that
 // lines nobody changed are written back exactly as they were read.
 #include "FuzzSupport.h"
+#include "IniByteStability.h"
 #include "core/IniDocument.h"
-
-#include <QByteArray>
-#include <QStringDecoder>
-
-#include <cstdlib>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -45,53 +41,6 @@ Snapshot snapshotOf(const TIniDocument& ini)
     return snapshot;
 }
 
-// The strict promise: any file loaded and saved unchanged gives the same bytes. Off by default
-// because of the known exceptions below; PENDREL_FUZZ_INI_STRICT=1 checks it for every input.
-bool strictByteCheck()
-{
-    static const bool strict = [] {
-        const char* value = std::getenv("PENDREL_FUZZ_INI_STRICT");
-        return value != nullptr && std::string_view(value) == "1";
-    }();
-    return strict;
-}
-
-QByteArray bodyOf(const QByteArray& bytes, Encoding found)
-{
-    switch (found) {
-    case Encoding::Utf8WithBom:
-        return bytes.sliced(3);
-    case Encoding::Utf16LE:
-    case Encoding::Utf16BE:
-        return bytes.sliced(2);
-    default:
-        return bytes;
-    }
-}
-
-// The exceptions to byte stability the document has today: bytes its encoding does not decode as
-// themselves (malformed UTF-8, malformed or odd-sized UTF-16, a second byte-order mark), line breaks of
-// both kinds in one file, and a carriage return at the very end.
-bool isByteStableToday(const QByteArray& bytes, Encoding found)
-{
-    const QByteArray body = bodyOf(bytes, found);
-    if (found == Encoding::SystemCodePage) {
-        return !bytes.endsWith('\r') &&
-               !(bytes.contains("\r\n") && bytes.contains('\n') && bytes.count('\n') != bytes.count("\r\n"));
-    }
-    const QStringDecoder::Encoding codec = found == Encoding::Utf16LE   ? QStringDecoder::Utf16LE
-                                           : found == Encoding::Utf16BE ? QStringDecoder::Utf16BE
-                                                                        : QStringDecoder::Utf8;
-    QStringDecoder decoder(codec, QStringDecoder::Flag::ConvertInitialBom | QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(body);
-    const bool oddUtf16 = codec != QStringDecoder::Utf8 && body.size() % 2 != 0;
-    if (decoder.hasError() || oddUtf16 || text.startsWith(QChar(0xFEFF))) {
-        return false;
-    }
-    const bool mixedBreaks = text.contains(u"\r\n"_s) && text.count(u'\n') != text.count(u"\r\n"_s);
-    return !mixedBreaks && !text.endsWith(u'\r');
-}
-
 void checkRoundTrip(const QByteArray& bytes, Encoding withoutBom)
 {
     TIniDocument ini;
@@ -99,13 +48,14 @@ void checkRoundTrip(const QByteArray& bytes, Encoding withoutBom)
     const Snapshot loaded = snapshotOf(ini);
 
     const QByteArray saved = ini.toBytes(ini.encoding(), ini.lineEnding());
-    if (strictByteCheck() || isByteStableToday(bytes, ini.encoding())) {
+    if (fuzzing::promisesSameBytes(bytes, ini.encoding())) {
         fuzzing::check(saved == bytes, "load and save unchanged changed the bytes");
     }
     // Whatever the bytes, what was saved reads back as what was loaded.
+    const Encoding readBackMode =
+        ini.encoding() == Encoding::SystemCodePage ? Encoding::SystemCodePage : Encoding::Utf8;
     TIniDocument reloaded;
-    reloaded.loadFromBytes(saved, ini.encoding() == Encoding::SystemCodePage ? Encoding::SystemCodePage
-                                                                             : Encoding::Utf8);
+    reloaded.loadFromBytes(saved, readBackMode);
     fuzzing::check(snapshotOf(reloaded) == loaded, "a saved document reads back otherwise");
 
     // A written key reads back as written and leaves every other key alone.
@@ -133,8 +83,9 @@ void checkRoundTrip(const QByteArray& bytes, Encoding withoutBom)
             }
         }
     }
+    // In the file's own encoding: a lone surrogate of a UTF-16 file has no UTF-8 form.
     TIniDocument afterWrite;
-    afterWrite.loadFromBytes(ini.toBytes(Encoding::Utf8, TIniDocument::LineEnding::CrLf), Encoding::Utf8);
+    afterWrite.loadFromBytes(ini.toBytes(ini.encoding(), ini.lineEnding()), readBackMode);
     fuzzing::check(snapshotOf(afterWrite) == written, "a written document reads back otherwise");
 }
 
