@@ -6,8 +6,8 @@
 #include "platform/desktop/WindowProtocol.h"
 
 #include <algorithm>
-#include <fstream>
 #include <array>
+#include <fstream>
 #include <sstream>
 #include <string_view>
 
