@@ -191,6 +191,45 @@ void startButtonLoadsATaskAndStopAsksForConfirmation(SimulatorHarness& harness, 
                        "status lines after stopping");
 }
 
+void confirmBoxButtonsAnswerWhenClicked(SimulatorHarness& harness, ScenarioChecks& checks)
+{
+    RunningServer server(harness, checks, contractOptions());
+    if (!server.started()) {
+        return;
+    }
+    platform::WindowSystem& windows = harness.windows();
+    const auto clickButton = [&](WindowHandle confirm, const std::u16string& text) {
+        for (const WindowHandle control : windows.childWindows(confirm)) {
+            if (windows.windowText(control) == text) {
+                for (const auto message : {platform::MouseMessage::Move, platform::MouseMessage::LeftButtonDown,
+                                           platform::MouseMessage::LeftButtonUp}) {
+                    windows.postMouse(control, message, 5, 5);
+                }
+                return true;
+            }
+        }
+        return false;
+    };
+    server.pressStartStop();
+    if (!checks.expect(server.statusShows(u"Stop join in:"), "the join countdown")) {
+        return;
+    }
+    server.pressStartStop();
+    WindowHandle confirm = server.waitForConfirm();
+    if (!checks.expect(confirm != 0 && clickButton(confirm, u"No"), "the Confirm box has a No button")) {
+        return;
+    }
+    checks.expect(harness.waitUntil([&] { return !windows.isWindow(confirm); }), "No closes the box");
+    checks.expect(server.statusShows(u"Stop join in:"), "the task runs on after No");
+
+    server.pressStartStop();
+    confirm = server.waitForConfirm();
+    if (!checks.expect(confirm != 0 && clickButton(confirm, u"Yes"), "the Confirm box has a Yes button")) {
+        return;
+    }
+    checks.expect(server.outputShows(u"Dedicated server stopped"), "Yes stops the task");
+}
+
 void faultsStopWithoutConfirmAndWindowThatStaysAfterConfirmedClose(SimulatorHarness& harness, ScenarioChecks& checks)
 {
     RunningServer server(harness, checks, contractOptions());
@@ -462,6 +501,7 @@ const std::vector<Scenario>& windowSeamContract()
         {"OutputTextIsReadWholeUpToTheMessageLimit", outputTextIsReadWholeUpToTheMessageLimit},
         {"TypedChatAppearsAsAChatLineAndEmptiesTheInputBox", typedChatAppearsAsAChatLineAndEmptiesTheInputBox},
         {"StartButtonLoadsATaskAndStopAsksForConfirmation", startButtonLoadsATaskAndStopAsksForConfirmation},
+        {"ConfirmBoxButtonsAnswerWhenClicked", confirmBoxButtonsAnswerWhenClicked},
         {"FaultsStopWithoutConfirmAndWindowThatStaysAfterConfirmedClose",
          faultsStopWithoutConfirmAndWindowThatStaysAfterConfirmedClose},
         {"HideShowAndBringToFront", hideShowAndBringToFront},
