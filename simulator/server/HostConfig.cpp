@@ -11,6 +11,7 @@ HostConfig HostConfig::load(const std::filesystem::path& serverFolder)
     config.serverName = ini.text("General", "ServerName", config.serverName);
     config.port = static_cast<int>(ini.integer("General", "Port", config.port));
     config.joinTimeLimit = ini.integer("General", "JoinTimeLimit", config.joinTimeLimit);
+    config.adminPassword = ini.text("General", "AdminPassword");
     config.lastSfl = ini.text("DedicatedServer", "LastSFL");
     return config;
 }

@@ -31,6 +31,8 @@ ServerSetup ServerSetup::load(const std::filesystem::path& serverFolder, const s
     if (!setup.options.scenario.empty()) {
         setup.scenario = Scenario::load(inFolder(serverFolder, setup.options.scenario));
     }
+    std::error_code error;
+    setup.debug = std::filesystem::exists(serverFolder / "ServerDebug.dat", error);
     return setup;
 }
 

@@ -22,6 +22,8 @@ struct ServerSetup
     LanguageTexts texts;
     SimulatorOptions options;
     Scenario scenario;
+    // "ServerDebug.dat" in the server folder asks for additional debug lines in the output.
+    bool debug = false;
 
     static ServerSetup load(const std::filesystem::path& serverFolder, const std::vector<std::string>& arguments);
 };

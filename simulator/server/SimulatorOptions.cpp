@@ -51,7 +51,9 @@ SimulatorOptions SimulatorOptions::load(const std::filesystem::path& serverFolde
     options.language = text("Language", options.language);
     options.version = text("Version", options.version);
     options.startupDelayMs = static_cast<int>(real("StartupDelayMs", options.startupDelayMs));
+    options.reactionMs = static_cast<int>(real("ReactionMs", options.reactionMs));
     options.loadDelayMs = static_cast<int>(real("LoadDelayMs", options.loadDelayMs));
+    options.outputLines = static_cast<int>(real("OutputLines", options.outputLines));
     options.raceMinutes = real("RaceMinutes", options.raceMinutes);
     options.raceStartCountdownMinutes = real("RaceStartCountdownMinutes", options.raceStartCountdownMinutes);
     return options;

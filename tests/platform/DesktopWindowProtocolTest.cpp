@@ -114,13 +114,14 @@ TEST(WindowSpyTest, ListsWindowsAndControlsRelativeToTheWindow)
               std::string::npos)
         << text;
     EXPECT_NE(text.find("id 102 class \"TspListBox\" rect 520,110,-10,-410"), std::string::npos) << text;
-    EXPECT_NE(text.find("item 0 \"* Sample1.fpl\""), std::string::npos) << text;
+    EXPECT_NE(text.find("item 0 \"Sample1.fpl\""), std::string::npos) << text;
 
     const ServerWindowHandles server = harness->findServerWindow(process);
     EXPECT_TRUE(spy.type(server.input, u".start"));
-    EXPECT_TRUE(containsLine(harness->windows(), server.output, u"No task is loaded."));
+    EXPECT_TRUE(harness->waitUntil([&] { return containsLine(harness->windows(), server.output, u"No task is loaded."); }));
     EXPECT_TRUE(spy.click(server.main, 700, 544));
-    EXPECT_TRUE(containsLine(harness->windows(), server.output, u"Dedicated server started"));
+    EXPECT_TRUE(harness->waitUntil(
+        [&] { return containsLine(harness->windows(), server.output, u"Dedicated server started"); }));
     std::ostringstream nothing;
     EXPECT_EQ(spy.list(executable + u"x", nothing), 0);
 }

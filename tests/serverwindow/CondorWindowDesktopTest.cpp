@@ -61,10 +61,11 @@ TEST(CondorWindowDesktopTest, TheSimulatorIsRecognisedInItsLanguage)
         TProcesses inventory(harness->windows());
         TWindowRefresh refresh;
         const std::vector<TCondorWindow*> maps{&map, &englishMap};
-        // The window is there once the map, reading the title in the server's language, is complete.
+        // The window is there once the map, reading the title in the server's language, is complete and
+        // the status box has a line.
         EXPECT_TRUE(harness->waitUntil([&] {
             refresh.GetAllWindowHandles(inventory, maps);
-            return map.Complete();
+            return map.Complete() && harness->windows().listBoxCount(map.ServerBox()) > 0;
         })) << c.language;
         EXPECT_EQ(englishMap.Complete(), c.language == "English") << "the title is in the server's language";
         const auto statusLines = harness->windows().listBoxItems(map.ServerBox());
