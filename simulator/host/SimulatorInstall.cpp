@@ -26,6 +26,7 @@ int installFromCommandLine(const std::vector<std::string>& arguments)
     options.port = static_cast<int>(given.integer("o", "Port", options.port));
     options.serverName = given.text("o", "ServerName", options.serverName);
     options.language = given.text("o", "Language", options.language);
+    options.texts = LanguageTexts::forLanguage(options.language);
     options.timeScale = given.real("o", "TimeScale", options.timeScale);
     options.joinTimeLimit = given.integer("o", "JoinTimeLimit", options.joinTimeLimit);
     options.badPorts = given.text("o", "BadPorts");

@@ -48,7 +48,6 @@ SimulatorOptions SimulatorOptions::load(const std::filesystem::path& serverFolde
     }
     options.scenario = text("Scenario", options.scenario);
     options.badPorts = portsOf(text("BadPorts", ""));
-    options.language = text("Language", options.language);
     options.version = text("Version", options.version);
     options.startupDelayMs = static_cast<int>(real("StartupDelayMs", options.startupDelayMs));
     options.reactionMs = static_cast<int>(real("ReactionMs", options.reactionMs));

@@ -18,7 +18,6 @@ struct SimulatorOptions
     std::string scenario;
     // Ports on which the server cannot start, as if they were blocked.
     std::set<int> badPorts;
-    std::string language;
     std::string version = "2.2.0";
     // Real milliseconds before the main window appears.
     int startupDelayMs = 0;

@@ -263,34 +263,79 @@ TEST_F(ServerSimulatorTest, AdminCommandsChangeJoinTimeAndRemovePilots)
     EXPECT_EQ(windows().listBoxCount(fServer.pilots), 2);
 }
 
-TEST_F(ServerSimulatorTest, LanguageFileGivesTitleAndStatusTexts)
+// The texts come from the language file of the installation and language the registry names, as the
+// supervisor finds them, never from the server's own folder.
+TEST_F(ServerSimulatorTest, LanguageFileOfTheRegisteredInstallationGivesTitleAndStatusTexts)
 {
-    simulator::ServerFolderOptions options;
-    options.language = "German";
-    options.texts.windowTitle = "Condor Dedizierter Server Version";
-    options.texts.serverNotRunning = "Server l\u00e4uft nicht";
-    options.texts.stopJoinIn = "Beitritt endet in: %s";
-    options.texts.status = "Zustand: %s";
-    options.texts.joiningEnabled = "Beitritt m\u00f6glich";
-    options.texts.time = "Zeit: %s";
-    fExecutable = fHarness->installServer(fFolder.path() / "Server", options);
-    ASSERT_TRUE(windows().openFile(fExecutable, u"", u"", platform::ShowMode::ShowNormal));
-    const ProcessId process = fHarness->processesOf(fExecutable).at(0).processId;
-    ASSERT_TRUE(fHarness->waitUntil([&] {
-        const std::vector<platform::WindowHandle> windowsOf = windows().threadWindows(process);
-        const std::vector<platform::WindowHandle> controls =
-            windowsOf.empty() ? windowsOf : windows().childWindows(windowsOf[0]);
-        return controls.size() > 1 && windows().listBoxCount(controls[1]) > 0;
-    }));
-    const platform::WindowHandle main = windows().threadWindows(process).at(0);
-    EXPECT_EQ(windows().windowText(main), u"Condor Dedizierter Server Version 2.2.0");
-    const platform::WindowHandle status = windows().childWindows(main).at(1);
-    EXPECT_EQ(windows().listBoxItems(status), std::vector<std::u16string>{u"Server l\u00e4uft nicht"});
-    windows().postMouse(main, platform::MouseMessage::LeftButtonDown, 700, 544);
-    windows().postMouse(main, platform::MouseMessage::LeftButtonUp, 700, 544);
-    EXPECT_TRUE(fHarness->waitUntil([&] { return windows().listBoxCount(status) == 3; }));
-    EXPECT_EQ(windows().listBoxItems(status),
-              (std::vector<std::u16string>{u"Zeit: 12:00:00", u"Zustand: Beitritt m\u00f6glich", u"Beitritt endet in: 0:10:00"}));
+    using platform::RegistryRoot;
+    platform::FakeWindowSystem& fake = dynamic_cast<platform::FakeWindowSystem&>(windows());
+    platform::FakeRegistry& registry = fake.registry();
+    simulator::ServerFolderOptions german;
+    german.language = "German";
+    german.texts = simulator::LanguageTexts::forLanguage("German");
+    const std::filesystem::path condor = fFolder.path() / "Condor";
+    fHarness->installServer(condor, german);
+    const std::filesystem::path noProgram = fFolder.path() / "NoProgram";
+    fHarness->installServer(noProgram, german);
+    std::filesystem::remove(noProgram / "CondorDedicated.exe");
+    // The server's own folder holds a German file too.
+    fExecutable = fHarness->installServer(fFolder.path() / "Server", german);
+
+    const std::vector<std::u16string> germanLines{u"Spielzeit: 12:00:00", u"Lage: Einstieg offen",
+                                                  u"Einstieg endet in: 0:10:00"};
+    const std::vector<std::u16string> englishLines{u"Time: 12:00:00", u"Status: joining enabled",
+                                                   u"Stop join in: 0:10:00"};
+    const struct
+    {
+        const char* name;
+        std::filesystem::path userFolder;
+        std::filesystem::path machineFolder;
+        std::u16string language;
+        std::u16string title;
+        std::u16string notRunning;
+        std::vector<std::u16string> joining;
+    } cases[] = {
+        {"the user's installation in German", condor, {}, u"German", u"Condor Wettbewerbsserver, Version 2.2.0",
+         u"Server ist nicht gestartet", germanLines},
+        {"the machine's installation when the user has none", {}, condor, u"German",
+         u"Condor Wettbewerbsserver, Version 2.2.0", u"Server ist nicht gestartet", germanLines},
+        {"no installation named", {}, {}, u"German", u"Condor dedicated server version 2.2.0", u"Server not running",
+         englishLines},
+        {"an installation without the program", noProgram, {}, u"German", u"Condor dedicated server version 2.2.0",
+         u"Server not running", englishLines},
+        {"a language without a file", condor, {}, u"Klingon", u"Condor dedicated server version 2.2.0",
+         u"Server not running", englishLines},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.name);
+        registry.clear();
+        registry.set(RegistryRoot::CurrentUser, u"SOFTWARE\\Condor", u"InstallDir", pathText(item.userFolder));
+        registry.set(RegistryRoot::LocalMachine, u"SOFTWARE\\Condor", u"InstallDir", pathText(item.machineFolder));
+        registry.set(RegistryRoot::CurrentUser, u"SOFTWARE\\Condor", u"Language", item.language);
+        std::vector<ProcessId> before;
+        for (const platform::ProcessEntry& entry : fHarness->processesOf(fExecutable)) {
+            before.push_back(entry.processId);
+        }
+        ASSERT_TRUE(windows().openFile(fExecutable, u"", u"", platform::ShowMode::ShowNormal));
+        const ProcessId process = fHarness->processesOf(fExecutable).back().processId;
+        ASSERT_EQ(std::count(before.begin(), before.end(), process), 0);
+        platform::WindowHandle main = 0;
+        platform::WindowHandle status = 0;
+        ASSERT_TRUE(fHarness->waitUntil([&] {
+            const std::vector<platform::WindowHandle> windowsOf = windows().threadWindows(process);
+            main = windowsOf.empty() ? 0 : windowsOf[0];
+            const std::vector<platform::WindowHandle> controls = windows().childWindows(main);
+            status = controls.size() > 1 ? controls[1] : 0;
+            return windows().listBoxCount(status) > 0;
+        }));
+        EXPECT_EQ(windows().windowText(main), item.title);
+        EXPECT_EQ(windows().listBoxItems(status), std::vector<std::u16string>{item.notRunning});
+        windows().postMouse(main, platform::MouseMessage::LeftButtonDown, 700, 544);
+        windows().postMouse(main, platform::MouseMessage::LeftButtonUp, 700, 544);
+        EXPECT_TRUE(fHarness->waitUntil([&] { return windows().listBoxCount(status) == 3; }));
+        EXPECT_EQ(windows().listBoxItems(status), item.joining);
+        fake.endProcess(process);
+    }
 }
 
 TEST_F(ServerSimulatorTest, TakenOrBadPortKeepsTheServerFromStarting)
