@@ -49,11 +49,11 @@ std::vector<ScenarioEvent> eventsAnchoredAt(const Scenario& scenario, ScenarioEv
 ServerLogic::ServerLogic(WindowModel& model, platform::Clock& clock, PortClaims& ports, ServerSetup setup,
                          bool startMinimized)
     : fModel(model), fClock(clock), fPorts(ports), fSetup(std::move(setup)), fStartMinimized(startMinimized),
-      fStartTick(clock.tickCount())
+      fStartTick(clock.tickCount()), fNow(fStartTick)
 {
     fLoadEvents = eventsAnchoredAt(fSetup.scenario, ScenarioEvent::Anchor::Load);
     fFlightEvents = eventsAnchoredAt(fSetup.scenario, ScenarioEvent::Anchor::Flight);
-    tick();
+    step();
 }
 
 ServerLogic::~ServerLogic()
@@ -65,7 +65,7 @@ ServerLogic::~ServerLogic()
 
 void ServerLogic::later(std::function<void()> action)
 {
-    const std::uint32_t due = fClock.tickCount() + static_cast<std::uint32_t>(std::max(0, fSetup.options.reactionMs));
+    const std::uint32_t due = fNow + static_cast<std::uint32_t>(std::max(0, fSetup.options.reactionMs));
     fReactions.push_back(Reaction{due, std::move(action)});
 }
 
@@ -73,7 +73,7 @@ void ServerLogic::runDueReactions()
 {
     // A reaction may queue the next one; with no reaction time it runs in this same tick.
     for (std::size_t index = 0; index < fReactions.size() && !fClosed;) {
-        if (static_cast<std::int32_t>(fClock.tickCount() - fReactions[index].dueTick) < 0) {
+        if (static_cast<std::int32_t>(fNow - fReactions[index].dueTick) < 0) {
             ++index;
             continue;
         }
@@ -120,11 +120,24 @@ void ServerLogic::debug(const std::string& line)
 
 void ServerLogic::tick()
 {
+    // Catch up in small steps, so that after a long jump of a virtual clock everything still happens
+    // in its order: reactions, loading, countdowns and the scenario's events.
+    constexpr std::uint32_t kStepMs = 10;
+    const std::uint32_t target = fClock.tickCount();
+    while (!fClosed && static_cast<std::int32_t>(target - fNow) > 0) {
+        fNow += std::min(target - fNow, kStepMs);
+        step();
+    }
+    showStatus();
+}
+
+void ServerLogic::step()
+{
     if (fClosed) {
         return;
     }
     if (!fWindow) {
-        if (fClock.tickCount() - fStartTick < static_cast<std::uint32_t>(fSetup.options.startupDelayMs)) {
+        if (fNow - fStartTick < static_cast<std::uint32_t>(fSetup.options.startupDelayMs)) {
             return;
         }
         createWindow();
@@ -133,8 +146,7 @@ void ServerLogic::tick()
     if (fClosed) {
         return;
     }
-    if (fPhase == Phase::Loading &&
-        fClock.tickCount() - fPhaseTick >= static_cast<std::uint32_t>(fSetup.options.loadDelayMs)) {
+    if (fPhase == Phase::Loading && fNow - fPhaseTick >= static_cast<std::uint32_t>(fSetup.options.loadDelayMs)) {
         finishLoading();
     }
     if (fPhase == Phase::Joining && fJoinEndsAt != kNoLimit && gameSecondsSince(fLoadTick) >= fJoinEndsAt) {
@@ -147,7 +159,6 @@ void ServerLogic::tick()
     if (fPhase == Phase::Racing && raceTimeIsOver()) {
         endRace();
     }
-    showStatus();
 }
 
 double ServerLogic::raceStartCountdownMinutes() const
@@ -159,7 +170,7 @@ double ServerLogic::raceStartCountdownMinutes() const
 
 double ServerLogic::gameSecondsSince(std::uint32_t tick) const
 {
-    return static_cast<double>(fClock.tickCount() - tick) / 1000.0 * fSetup.options.timeScale;
+    return static_cast<double>(fNow - tick) / 1000.0 * fSetup.options.timeScale;
 }
 
 const FlightPlan* ServerLogic::currentPlan() const
@@ -294,13 +305,13 @@ void ServerLogic::beginLoading()
     fPortClaimed = true;
     debug("Listening on UDP port " + std::to_string(port) + ".");
     fPhase = Phase::Loading;
-    fPhaseTick = fClock.tickCount();
+    fPhaseTick = fNow;
 }
 
 void ServerLogic::finishLoading()
 {
     fPhase = Phase::Joining;
-    fPhaseTick = fLoadTick = fClock.tickCount();
+    fPhaseTick = fLoadTick = fNow;
     fPilots.clear();
     fLoadEventsDone = fFlightEventsDone = 0;
     const long long limit = fSetup.host.joinTimeLimit;
@@ -318,14 +329,14 @@ void ServerLogic::finishLoading()
 void ServerLogic::beginRaceStart()
 {
     fPhase = Phase::RaceStarting;
-    fPhaseTick = fFlightTick = fClock.tickCount();
+    fPhaseTick = fFlightTick = fNow;
     output("Flight started.");
 }
 
 void ServerLogic::beginRace()
 {
     fPhase = Phase::Racing;
-    fPhaseTick = fRaceTick = fClock.tickCount();
+    fPhaseTick = fRaceTick = fNow;
     output("Race started!");
 }
 

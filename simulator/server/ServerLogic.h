@@ -57,6 +57,8 @@ private:
     // Runs the action reactionMs from now, after the reactions already waiting.
     void later(std::function<void()> action);
     void runDueReactions();
+    // One moment of the server's life at fNow.
+    void step();
     void createWindow();
     void showWindowContents();
     void onCommand(const std::u16string& text);
@@ -98,6 +100,8 @@ private:
     bool fStartMinimized;
     std::unique_ptr<ServerWindow> fWindow;
     std::uint32_t fStartTick;
+    // The moment the server has reached; tick() brings it up to the clock.
+    std::uint32_t fNow;
     std::vector<Reaction> fReactions;
     // The status line and flight plans show once the window has filled in.
     bool fContentsShown = false;

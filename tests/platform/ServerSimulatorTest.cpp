@@ -3,6 +3,7 @@
 #include "SimulatorHarness.h"
 
 #include "platform/Text.h"
+#include "platform/VirtualClock.h"
 #include "simulator/fake/FakeWindowSystem.h"
 #include "simulator/server/Scenario.h"
 #include "simulator/server/ServerLogic.h"
@@ -679,6 +680,38 @@ TEST_F(ServerSimulatorTest, ServerDebugFileAddsDebugLines)
         ASSERT_TRUE(outputShows(u"Dedicated server could not be started.")) << item.name;
         EXPECT_EQ(output(), item.expected) << item.name;
     }
+}
+
+// A test's virtual clock may jump far ahead at once: the server catches up in its own order.
+TEST(ServerSimulatorClockTest, AJumpOfTheClockKeepsTheOrderOfEvents)
+{
+    TemporaryFolder folder;
+    simulator::ServerFolderOptions options;
+    options.timeScale = 60;
+    options.joinTimeLimit = 1;
+    options.scenario = "load 10 connect Tom 1\nload 20 join Tom\nflight 5 release Tom\nflight 90 land Tom\n"
+                       "flight 120 endrace\n";
+    simulator::installServerFolder(folder.path() / "Server", {}, options);
+    std::ofstream(folder.path() / "Server" / "CondorDedicated.exe") << "simulated";
+    platform::VirtualClock clock{1'700'000'000'000};
+    platform::FakeWindowSystem windows(clock);
+    const ProcessId process = windows.startServer(pathText(folder.path() / "Server" / "CondorDedicated.exe"));
+    clock.advance(1000);
+    const platform::WindowHandle main = windows.threadWindows(process).at(0);
+    windows.postMouse(main, platform::MouseMessage::LeftButtonDown, 700, 544);
+    windows.postMouse(main, platform::MouseMessage::LeftButtonUp, 700, 544);
+    clock.advance(10 * 60 * 1000);
+
+    platform::WindowHandle output = 0;
+    for (const platform::WindowHandle control : windows.childWindows(main)) {
+        output = windows.className(control) == u"TspSkinMemo" ? control : output;
+    }
+    const std::vector<std::u16string> lines = linesOf(windows.windowText(output));
+    const std::vector<std::u16string> firstRace(lines.begin(), lines.begin() + std::min<std::size_t>(lines.size(), 9));
+    EXPECT_EQ(firstRace, (std::vector<std::u16string>{u"Dedicated server started", u"Tom(1) connected.",
+                                                      u"Tom entered the game.", u"Flight started.", u"Tom released",
+                                                      u"Race started!", u"Tom landed.", u"Dedicated server restarting.",
+                                                      u"Dedicated server started"}));
 }
 
 } // namespace
