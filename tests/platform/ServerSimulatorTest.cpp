@@ -77,6 +77,17 @@ protected:
         std::ofstream(fFolder.path() / folder / "simulator.ini", std::ios::app) << lines;
     }
 
+    // Gives a key of the folder's host.ini another value.
+    static void setHostValue(const std::filesystem::path& folder, const std::string& key, const std::string& value)
+    {
+        std::ifstream in(folder / "host.ini", std::ios::binary);
+        std::string host((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        in.close();
+        const std::size_t start = host.find("\n" + key + "=") + key.size() + 2;
+        host.replace(start, host.find('\r', start) - start, value);
+        std::ofstream(folder / "host.ini", std::ios::binary) << host;
+    }
+
     std::vector<std::filesystem::path> raceResults()
     {
         std::vector<std::filesystem::path> files;
@@ -619,11 +630,7 @@ TEST_F(ServerSimulatorTest, AdminPasswordIsAnnouncedWhenATaskLoads)
     for (const auto& item : cases) {
         const std::filesystem::path folder = fFolder.path() / item.name;
         fExecutable = fHarness->installServer(folder, simulator::ServerFolderOptions());
-        std::ifstream in(folder / "host.ini", std::ios::binary);
-        std::string host((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        in.close();
-        host.replace(host.find("AdminPassword="), 14, "AdminPassword=" + item.password);
-        std::ofstream(folder / "host.ini", std::ios::binary) << host;
+        setHostValue(folder, "AdminPassword", item.password);
         fServer = fHarness->findServerWindow(fHarness->startServer(fExecutable));
         clickStartStop(fServer);
         ASSERT_TRUE(statusShows(u"Stop join in:")) << item.name;
@@ -666,12 +673,7 @@ TEST_F(ServerSimulatorTest, ServerDebugFileAddsDebugLines)
         options.badPorts = "40000,40001";
         fExecutable = fHarness->installServer(folder, options);
         // Both servers get the same port, the blocked one.
-        std::ifstream in(folder / "host.ini", std::ios::binary);
-        std::string host((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        in.close();
-        const std::size_t port = host.find("Port=") + 5;
-        host.replace(port, host.find('\r', port) - port, "40000");
-        std::ofstream(folder / "host.ini", std::ios::binary) << host;
+        setHostValue(folder, "Port", "40000");
         if (item.debugFile) {
             std::ofstream(folder / "ServerDebug.dat");
         }
