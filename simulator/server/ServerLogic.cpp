@@ -106,11 +106,12 @@ void ServerLogic::showWindowContents()
     showFlightPlans();
     showStatus();
     debug("Debug output is on (ServerDebug.dat).");
-    debug("Host file: server \"" + fSetup.host.serverName + "\", port " + std::to_string(fSetup.host.port) +
-          ", join time limit " + std::to_string(fSetup.host.joinTimeLimit) + " minutes.");
-    debug("Flight plan list: " + std::to_string(fSetup.flightPlans.size()) + " flight plans.");
+    debug("Host file read, port " + std::to_string(fSetup.host.port) + ", join time limit " +
+          std::to_string(fSetup.host.joinTimeLimit) + " minutes.");
+    debug("Flight plan list read with " + std::to_string(fSetup.flightPlans.size()) + " flight plans.");
 }
 
+// Debug lines hold no colon, so that a supervisor never takes them for chat.
 void ServerLogic::debug(const std::string& line)
 {
     if (fSetup.debug) {
@@ -298,7 +299,7 @@ void ServerLogic::beginLoading()
     }
     const int port = fSetup.host.port;
     if (!fPortClaimed && (fSetup.options.badPorts.contains(port) || !fPorts.claim(port))) {
-        debug("Could not open UDP port " + std::to_string(port) + ": it is taken or blocked.");
+        debug("Could not open UDP port " + std::to_string(port) + ", it is taken or blocked.");
         output("Dedicated server could not be started.");
         return;
     }

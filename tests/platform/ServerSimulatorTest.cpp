@@ -661,9 +661,9 @@ TEST_F(ServerSimulatorTest, ServerDebugFileAddsDebugLines)
     } cases[] = {
         {"with ServerDebug.dat", true,
          {u"[Debug] Debug output is on (ServerDebug.dat).",
-          u"[Debug] Host file: server \"Pendrel Simulated Server\", port 40000, join time limit 10 minutes.",
-          u"[Debug] Flight plan list: 3 flight plans.",
-          u"[Debug] Could not open UDP port 40000: it is taken or blocked.",
+          u"[Debug] Host file read, port 40000, join time limit 10 minutes.",
+          u"[Debug] Flight plan list read with 3 flight plans.",
+          u"[Debug] Could not open UDP port 40000, it is taken or blocked.",
           u"Dedicated server could not be started."}},
         {"without", false, {u"Dedicated server could not be started."}},
     };
