@@ -17,10 +17,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-std::u16string toU16(const QString& text)
-{
-    return text.toStdU16String();
-}
+std::u16string toU16(const QString& text) { return text.toStdU16String(); }
 
 std::vector<std::u16string> toU16(const QStringList& list)
 {
@@ -87,8 +84,7 @@ QString TextFileChecksum(const QString& fileName)
         bytes += SystemCodePage::encode(line);
         bytes += '\n';
     }
-    return QString::fromLatin1(
-        QCryptographicHash::hash(trimControls(bytes), QCryptographicHash::Md5).toHex());
+    return QString::fromLatin1(QCryptographicHash::hash(trimControls(bytes), QCryptographicHash::Md5).toHex());
 }
 
 bool CopyTextFile(const QString& source, const QString& target)
@@ -151,8 +147,7 @@ QRegularExpression namePattern(const QString& nameOrPattern)
 
 void findFiles(const QDir& dir, const QRegularExpression& pattern, bool recursive, TStringArray& list)
 {
-    for (const QFileInfo& file :
-         dir.entryInfoList(QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase)) {
+    for (const QFileInfo& file : dir.entryInfoList(QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase)) {
         if (pattern.match(file.fileName()).hasMatch()) {
             list << file.absoluteFilePath();
         }
@@ -161,8 +156,8 @@ void findFiles(const QDir& dir, const QRegularExpression& pattern, bool recursiv
         return;
     }
     // Links to folders are not followed: one pointing upwards would make the search endless.
-    const auto subdirectories = dir.entryInfoList(
-        QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks, QDir::Name | QDir::IgnoreCase);
+    const auto subdirectories = dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks,
+                                                  QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo& subdirectory : subdirectories) {
         findFiles(QDir(subdirectory.absoluteFilePath()), pattern, true, list);
     }
@@ -170,8 +165,7 @@ void findFiles(const QDir& dir, const QRegularExpression& pattern, bool recursiv
 
 } // namespace
 
-void FindFilesRecursive(const QString& directory, const QString& nameOrPattern, bool recursive,
-                        TStringArray& list)
+void FindFilesRecursive(const QString& directory, const QString& nameOrPattern, bool recursive, TStringArray& list)
 {
     const QDir dir(directory);
     if (!dir.exists()) {
@@ -180,10 +174,8 @@ void FindFilesRecursive(const QString& directory, const QString& nameOrPattern, 
     findFiles(dir, namePattern(nameOrPattern), recursive, list);
 }
 
-bool IsFileInUse(const QString& fileName)
-{
-    return platform::isFileInUse(toU16(fileName));
-}
+
+bool IsFileInUse(const QString& fileName) { return platform::isFileInUse(toU16(fileName)); }
 
 bool IsReadOnlyLocation(const QString& fileName)
 {
@@ -201,10 +193,7 @@ bool HasSslLibraries(const QString&)
     return info && (info->features & CURL_VERSION_SSL) != 0;
 }
 
-bool HasWriteAccess(const QString& directory)
-{
-    return platform::hasWriteAccess(toU16(directory));
-}
+bool HasWriteAccess(const QString& directory) { return platform::hasWriteAccess(toU16(directory)); }
 
 TFileVersionText GetFileVersionText(const QString& executable)
 {
@@ -216,18 +205,15 @@ TFileVersionText GetFileVersionText(const QString& executable)
     return result;
 }
 
-QString GetFileVersion(const QString& executable)
-{
-    return GetFileVersionText(executable).FileVersion;
-}
+QString GetFileVersion(const QString& executable) { return GetFileVersionText(executable).FileVersion; }
 
 QString GetSpecialFolderPath(platform::SpecialFolder folder)
 {
     return QString::fromStdU16String(platform::specialFolderPath(folder));
 }
 
-bool ShellFileOperation(const QStringList& sources, const QStringList& targets,
-                        platform::FileOperation operation, bool renameOnCollision)
+bool ShellFileOperation(const QStringList& sources, const QStringList& targets, platform::FileOperation operation,
+                        bool renameOnCollision)
 {
     return platform::shellFileOperation(toU16(sources), toU16(targets), operation, renameOnCollision);
 }

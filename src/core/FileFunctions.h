@@ -5,8 +5,7 @@
 #include <QString>
 
 // The encodings DetectFileEncoding tells apart by the first bytes of a file.
-enum class FileEncoding : int
-{
+enum class FileEncoding : int {
     Unknown = 0,
     Utf8 = 1,
     Utf16LE = 2,
@@ -26,8 +25,7 @@ bool CopyTextFile(const QString& source, const QString& target);
 FileEncoding DetectFileEncoding(const QString& fileName);
 // Appends the full paths of the files matching nameOrPattern; when recursive, descends into every
 // subdirectory in listing order afterwards.
-void FindFilesRecursive(const QString& directory, const QString& nameOrPattern, bool recursive,
-                        TStringArray& list);
+void FindFilesRecursive(const QString& directory, const QString& nameOrPattern, bool recursive, TStringArray& list);
 bool IsFileInUse(const QString& fileName);
 // The read-only attribute of the file, or of its directory when the file does not exist.
 bool IsReadOnlyLocation(const QString& fileName);
@@ -50,5 +48,5 @@ QString GetFileVersion(const QString& executable);
 // The path of a shell folder; throws platform::SpecialFolderError with the system's message.
 QString GetSpecialFolderPath(platform::SpecialFolder folder);
 // Copies, moves or deletes files; see platform::shellFileOperation.
-bool ShellFileOperation(const QStringList& sources, const QStringList& targets,
-                        platform::FileOperation operation, bool renameOnCollision);
+bool ShellFileOperation(const QStringList& sources, const QStringList& targets, platform::FileOperation operation,
+                        bool renameOnCollision);

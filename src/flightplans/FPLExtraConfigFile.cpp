@@ -1,14 +1,15 @@
 #include "FPLExtraConfigFile.h"
 
 #include "TaskTimes.h"
+
 #include "core/FileFunctions.h"
 #include "core/IniDocument.h"
 #include "core/TextFunctions.h"
 #include "settings/Configuration.h"
 #include "settings/HostIniFile.h"
 
-#include <QDir>
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 
 using namespace Qt::Literals::StringLiterals;
@@ -30,6 +31,7 @@ QString settingsFileOf(const QString& flightPlan)
     const QFileInfo info(flightPlan);
     return info.dir().filePath(info.completeBaseName() + u".pnd"_s);
 }
+
 
 bool checkedForOldSettings(const QString& fileName, const THostIniFile& hostDefaults,
                            const TConfiguration& configuration, const TConfiguration& defaults, bool check,
@@ -57,8 +59,7 @@ std::vector<TConfigStringItem> eventItems(const TConfiguration& defaults)
 {
     std::vector<TConfigStringItem> events;
     for (qsizetype i = 0; i < defaults.AutomaticText.size(); ++i) {
-        events.push_back(
-            text(kText, u"Event"_s + QString::number(i), defaults.AutomaticText[i], false, kOneLine));
+        events.push_back(text(kText, u"Event"_s + QString::number(i), defaults.AutomaticText[i], false, kOneLine));
     }
     return events;
 }
@@ -69,9 +70,11 @@ TFPLExtraConfigFile::TFPLExtraConfigFile(const QString& fileName, const THostIni
                                          const TConfiguration& configuration, const TConfiguration& builtIn,
                                          const TDedicatedServerConfig& server, bool checkForOldSettings,
                                          const OldSettingsConverter& convertOldSettings)
-    : fFileName(fileName), fExtraConfigFound(checkedForOldSettings(fileName, host, configuration, builtIn,
-                                                                   checkForOldSettings, convertOldSettings)),
-      fTaskFile(fileName), ServerName(text(kServer, u"ServerName"_s, host.ServerName)),
+    : fFileName(fileName),
+      fExtraConfigFound(
+          checkedForOldSettings(fileName, host, configuration, builtIn, checkForOldSettings, convertOldSettings)),
+      fTaskFile(fileName),
+      ServerName(text(kServer, u"ServerName"_s, host.ServerName)),
       Password(text(kServer, u"Password"_s, QString(), kScrambled)),
       AdminPassword(text(kServer, u"AdminPassword"_s, QString(), kScrambled)),
       MaxPing(value<std::int32_t>(kServer, u"MaxPing"_s, host.MaxPing * 10)),
@@ -83,11 +86,10 @@ TFPLExtraConfigFile::TFPLExtraConfigFile(const QString& fileName, const THostIni
       RaceStart(value<double>(kFlight, u"RaceStart"_s, fTaskFile.RaceStartDelay / 60.0)),
       TimeWindow(value<double>(kFlight, u"TimeWindow"_s, fTaskFile.StartTimeWindow / 60.0)),
       AutomaticStart(value<bool>(kFlight, u"AutomaticStart"_s, server.AutomaticStart)),
-      ResetStopJoinWithFirstUser(kFlight, u"ResetStopJoinWithFirstUser"_s, server.ResetStopJoinWithFirstUser,
-                                 false, kInUse),
+      ResetStopJoinWithFirstUser(kFlight, u"ResetStopJoinWithFirstUser"_s, server.ResetStopJoinWithFirstUser, false,
+                                 kInUse),
       UseVoteKick(kFlight, u"UseVoteKick"_s, builtIn.UseVoteKick, false, kInUse),
-      FlightDescription(kFlight, u"FlightDescription"_s, false, kOneLine, QString(), fTaskFile.Description,
-                        kInUse),
+      FlightDescription(kFlight, u"FlightDescription"_s, false, kOneLine, QString(), fTaskFile.Description, kInUse),
       UseLogfile(value<bool>(kLog, u"UseLogfile"_s, builtIn.Logfile.UseLogfiles)),
       SaveEventsOnly(value<bool>(kLog, u"SaveEventsOnly"_s, builtIn.Logfile.SaveEventsOnly)),
       SaveAsCSV(value<bool>(kLog, u"SaveAsCSV"_s, builtIn.Logfile.SaveAsCSV)),
@@ -109,69 +111,33 @@ TFPLExtraConfigFile::TFPLExtraConfigFile(const QString& fileName, const THostIni
       UseOtherServers(value<std::int32_t>(kCompetition, u"UseOtherTask"_s, 0)),
       RunOtherServerWithUser(value<std::int32_t>(kCompetition, u"RunOtherServerWithUser"_s, 15)),
       CompetitionName(text(kCompetition, u"CompetitionName"_s, server.CompetitionName)),
-      CompetitionPassword(
-          text(kCompetition, u"CompetitionPassword"_s, server.CompetitionPassword, kScrambled)),
+      CompetitionPassword(text(kCompetition, u"CompetitionPassword"_s, server.CompetitionPassword, kScrambled)),
       Events(eventItems(builtIn)),
       UsePeriodicalText(value<bool>(kText, u"UsePeriodicalText"_s, builtIn.PeriodicalText.UsePeriodicalText)),
-      PeriodicalTextEvery(
-          value<std::int32_t>(kText, u"PeriodicalTextEvery"_s, builtIn.PeriodicalText.EveryMinute)),
+      PeriodicalTextEvery(value<std::int32_t>(kText, u"PeriodicalTextEvery"_s, builtIn.PeriodicalText.EveryMinute)),
       PeriodicalTextStopWhenRace(kText, u"PeriodicalTextStopWhenRace"_s, false,
                                  builtIn.PeriodicalText.StopWhenRaceStarts, kInUse),
       PeriodicalText(text(kText, u"PeriodicalText"_s, builtIn.PeriodicalText.PeriodicalText, false, kOneLine))
 {
 }
 
-QString TFPLExtraConfigFile::SettingsFileName() const
-{
-    return settingsFileOf(fFileName);
-}
+QString TFPLExtraConfigFile::SettingsFileName() const { return settingsFileOf(fFileName); }
 
 std::vector<TFPLExtraConfigFile::ItemPointer> TFPLExtraConfigFile::items()
 {
     std::vector<ItemPointer> list = {
-        &ServerName,
-        &Password,
-        &AdminPassword,
-        &MaxPing,
-        &MinPlayers,
-        &MaxPlayers,
-        &AdvertiseOnWeb,
-        &AllowSaveFlightplan,
-        &JoinTimeLimit,
-        &RaceStart,
-        &TimeWindow,
-        &AutomaticStart,
-        &ResetStopJoinWithFirstUser,
-        &UseVoteKick,
-        &FlightDescription,
-        &UseLogfile,
-        &SaveEventsOnly,
-        &SaveAsCSV,
-        &DontSaveEmptyLogs,
-        &CheckServerlist,
-        &CheckServerlistFor,
-        &LogFileName,
-        &DSResultFileName,
-        &LogfileSendOption,
-        &LogMailRecipient,
-        &LogMailAttachment,
-        &LogMailSubject,
-        &LogFTPServer,
-        &LogFTPDirectory,
-        &LogFTPUsername,
-        &LogFTPPassword,
-        &LogFTPPassive,
-        &RunTaskOnlyOnce,
-        &UseOtherServers,
-        &RunOtherServerWithUser,
-        &CompetitionName,
-        &CompetitionPassword,
+        &ServerName, &Password, &AdminPassword, &MaxPing, &MinPlayers, &MaxPlayers, &AdvertiseOnWeb,
+        &AllowSaveFlightplan, &JoinTimeLimit, &RaceStart, &TimeWindow, &AutomaticStart,
+        &ResetStopJoinWithFirstUser, &UseVoteKick, &FlightDescription, &UseLogfile, &SaveEventsOnly, &SaveAsCSV,
+        &DontSaveEmptyLogs, &CheckServerlist, &CheckServerlistFor, &LogFileName, &DSResultFileName,
+        &LogfileSendOption, &LogMailRecipient, &LogMailAttachment, &LogMailSubject, &LogFTPServer,
+        &LogFTPDirectory, &LogFTPUsername, &LogFTPPassword, &LogFTPPassive, &RunTaskOnlyOnce, &UseOtherServers,
+        &RunOtherServerWithUser, &CompetitionName, &CompetitionPassword,
     };
     for (TConfigStringItem& event : Events) {
         list.push_back(&event);
     }
-    list.insert(list.end(),
-                {&UsePeriodicalText, &PeriodicalTextEvery, &PeriodicalTextStopWhenRace, &PeriodicalText});
+    list.insert(list.end(), {&UsePeriodicalText, &PeriodicalTextEvery, &PeriodicalTextStopWhenRace, &PeriodicalText});
     return list;
 }
 

@@ -26,9 +26,9 @@ class TFPLExtraConfigFile
 
 public:
     // Turns settings of an older format beside the flight plan into a settings file.
-    using OldSettingsConverter =
-        std::function<void(const QString& flightPlan, const THostIniFile& hostDefaults,
-                           const TConfiguration& configuration, const TConfiguration& defaultConfiguration)>;
+    using OldSettingsConverter = std::function<void(const QString& flightPlan, const THostIniFile& hostDefaults,
+                                                    const TConfiguration& configuration,
+                                                    const TConfiguration& defaultConfiguration)>;
 
     // fileName: the flight plan's path. The flight plan is loaded; the settings file is not read yet.
     TFPLExtraConfigFile(const QString& fileName, const THostIniFile& defaultConfig,
@@ -102,8 +102,7 @@ public:
     TConfigStringItem PeriodicalText;
 
 private:
-    using ItemPointer =
-        std::variant<TConfigStringItem*, TConfigBoolItem*, TConfigIntItem*, TConfigDoubleItem*>;
+    using ItemPointer = std::variant<TConfigStringItem*, TConfigBoolItem*, TConfigIntItem*, TConfigDoubleItem*>;
     // Every item in the order of the file.
     std::vector<ItemPointer> items();
 };

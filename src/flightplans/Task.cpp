@@ -1,6 +1,7 @@
 #include "Task.h"
 
 #include "FPLExtraConfigFile.h"
+
 #include "core/FileFunctions.h"
 #include "core/TraceLog.h"
 #include "core/TraceScope.h"
@@ -165,8 +166,8 @@ void TTask::LoadExtraSettings()
     if (!fConfig) {
         return;
     }
-    TFPLExtraConfigFile settings(fPath, DefaultHostIniFile(), fConfig->Configuration,
-                                 fConfig->DefaultConfig(), fConfig->DefaultServerConfig(), true);
+    TFPLExtraConfigFile settings(fPath, DefaultHostIniFile(), fConfig->Configuration, fConfig->DefaultConfig(),
+                                 fConfig->DefaultServerConfig(), true);
     if (!settings.ExtraConfigFound()) {
         if (OnLoadNoFPLExtraConfig) {
             OnLoadNoFPLExtraConfig();

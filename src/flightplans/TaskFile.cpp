@@ -234,6 +234,8 @@ QString weatherSection(const TIniDocument& ini, const QString& key)
 
 // The keys of the weather zone: the weather fields but the last, which stays in [Weather].
 constexpr std::size_t kZoneFieldCount = 17;
+// The weather and plane fields, which the file holds before the three times of the game options.
+constexpr std::size_t kFieldsBeforeTimes = 23;
 
 // A type-0 sector stored as 50 by 50 m is taken as the simulator flies it: no width, 5000 m high.
 void applyCylinderRule(std::vector<TTurnpoint>& turnpoints)
@@ -378,7 +380,8 @@ void TTaskFile::writeValues(TIniDocument& ini, const TTaskFile& stored, bool eve
         WriteChangedIniFields<TTaskFile>(ini, std::span(&field, 1), *this, stored, everyKey,
                                          TIniPlace::InSection(weatherSection(ini, field.Key)));
     }
-    WriteChangedIniFields<TTaskFile>(ini, options.subspan(kZoneFieldCount, 6), *this, stored, everyKey);
+    WriteChangedIniFields<TTaskFile>(ini, options.subspan(kZoneFieldCount, kFieldsBeforeTimes - kZoneFieldCount),
+                                     *this, stored, everyKey);
     if (everyKey || !(StartTime == stored.StartTime)) {
         ini.writeReal(kGameOptions, kStartTime, StartTimeToHours(StartTime));
     }
@@ -388,7 +391,7 @@ void TTaskFile::writeValues(TIniDocument& ini, const TTaskFile& stored, bool eve
     if (everyKey || RaceStartDelay != stored.RaceStartDelay) {
         ini.writeReal(kGameOptions, kRaceStartDelay, MinutesToHours(RaceStartDelay));
     }
-    WriteChangedIniFields<TTaskFile>(ini, options.subspan(kZoneFieldCount + 6), *this, stored, everyKey);
+    WriteChangedIniFields<TTaskFile>(ini, options.subspan(kFieldsBeforeTimes), *this, stored, everyKey);
 }
 
 QString TTaskFile::BackupFileName() const

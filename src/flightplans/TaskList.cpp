@@ -43,8 +43,7 @@ QString levelText(int value, std::initializer_list<const char16_t*> names)
 } // namespace
 
 TTaskList::TTaskList(TListBoxView& listBox, const TPendrelConfigFile& config, int serverIndex)
-    : fListBox(&listBox), fConfig(std::make_shared<const TPendrelConfigFile>(config)),
-      fServerIndex(serverIndex)
+    : fListBox(&listBox), fConfig(std::make_shared<const TPendrelConfigFile>(config)), fServerIndex(serverIndex)
 {
     Clear(false);
     GetDSTasks();
@@ -239,8 +238,7 @@ void TTaskList::CleanUpTaskList(bool cleanIt)
 
 void TTaskList::ChangeActiveTask(int newActiveTask)
 {
-    TTraceScope trace("TTaskList.ChangeActiveTask",
-                      [&] { return u"newActiveTask="_s + TraceValue(newActiveTask); });
+    TTraceScope trace("TTaskList.ChangeActiveTask", [&] { return u"newActiveTask="_s + TraceValue(newActiveTask); });
     if (newActiveTask == taskRunning) {
         return;
     }
@@ -324,10 +322,7 @@ int TTaskList::GetNextTask() const
     return -1;
 }
 
-int TTaskList::GetSelectedTask() const
-{
-    return fListBox->firstSelected();
-}
+int TTaskList::GetSelectedTask() const { return fListBox->firstSelected(); }
 
 void TTaskList::SetRunAllowed(int taskId, int allowance)
 {
@@ -356,10 +351,7 @@ bool TTaskList::IsTaskRunning(int taskId) const
     return valid(taskId) && fTasks[static_cast<std::size_t>(taskId)]->Running();
 }
 
-bool TTaskList::IsSelectedTaskRunning() const
-{
-    return IsTaskRunning(GetSelectedTask());
-}
+bool TTaskList::IsSelectedTaskRunning() const { return IsTaskRunning(GetSelectedTask()); }
 
 bool TTaskList::MakeFPLBackup(int taskId)
 {
@@ -477,9 +469,9 @@ QString TTaskList::WindDirectionText(double degrees)
     {
         int upTo;
         const char16_t* name;
-    } kSectors[] = {{11, u"N"},   {33, u"NNE"},  {56, u"NE"},  {78, u"NEE"},  {101, u"E"},  {123, u"SEE"},
-                    {146, u"SE"}, {168, u"SSE"}, {191, u"S"},  {213, u"SSW"}, {236, u"SW"}, {258, u"SWW"},
-                    {281, u"W"},  {303, u"NWW"}, {326, u"NW"}, {348, u"NNW"}, {360, u"N"}};
+    } kSectors[] = {{11, u"N"},    {33, u"NNE"}, {56, u"NE"},  {78, u"NEE"}, {101, u"E"},  {123, u"SEE"},
+                    {146, u"SE"},  {168, u"SSE"}, {191, u"S"},  {213, u"SSW"}, {236, u"SW"}, {258, u"SWW"},
+                    {281, u"W"},   {303, u"NWW"}, {326, u"NW"}, {348, u"NNW"}, {360, u"N"}};
     const double rounded = std::nearbyint(degrees);
     if (!(rounded >= 0 && rounded <= 360)) {
         return {};
@@ -499,16 +491,15 @@ QString TTaskList::GetWindDirectionText(int taskId) const
 
 QString TTaskList::GetWindTurbulenceText(int taskId) const
 {
-    return valid(taskId)
-               ? levelText(GetWindTurbulence(taskId), {u"none", u"light", u"moderate", u"strong", u"severe"})
-               : QString();
+    return valid(taskId) ? levelText(GetWindTurbulence(taskId), {u"none", u"light", u"moderate", u"strong", u"severe"})
+                         : QString();
 }
 
 QString TTaskList::GetThermalTurbulenceText(int taskId) const
 {
-    return valid(taskId) ? levelText(GetThermalTurbulence(taskId),
-                                     {u"none", u"light", u"moderate", u"strong", u"severe"})
-                         : QString();
+    return valid(taskId)
+               ? levelText(GetThermalTurbulence(taskId), {u"none", u"light", u"moderate", u"strong", u"severe"})
+               : QString();
 }
 
 QString TTaskList::GetThermalStrengthText(int taskId) const
@@ -520,9 +511,9 @@ QString TTaskList::GetThermalStrengthText(int taskId) const
 
 QString TTaskList::GetThermalWidthText(int taskId) const
 {
-    return valid(taskId) ? levelText(GetThermalWidth(taskId),
-                                     {u"very narrow", u"narrow", u"normal", u"wide", u"very wide"})
-                         : QString();
+    return valid(taskId)
+               ? levelText(GetThermalWidth(taskId), {u"very narrow", u"narrow", u"normal", u"wide", u"very wide"})
+               : QString();
 }
 
 QString TTaskList::GetThermalActivityText(int taskId) const

@@ -25,12 +25,7 @@ template <typename Record> struct TIniField
     // Integers only: the file holds the value divided by Scale (integer division).
     std::int32_t Scale = 1;
     // Texts only: how the text is stored.
-    enum class Form
-    {
-        Plain,
-        OneLine,
-        Scrambled
-    } TextForm = Form::Plain;
+    enum class Form { Plain, OneLine, Scrambled } TextForm = Form::Plain;
 };
 
 // Where a table's keys are: in the sections and under the keys the table names, or, for the tables
@@ -86,8 +81,7 @@ void writeText(TIniDocument& ini, const QString& section, const QString& key, Fo
 }
 
 template <typename Record>
-void readField(const TIniDocument& ini, const TIniField<Record>& field, const TIniPlace& place,
-               Record& record)
+void readField(const TIniDocument& ini, const TIniField<Record>& field, const TIniPlace& place, Record& record)
 {
     const QString& section = place.Section.isEmpty() ? field.Section : place.Section;
     const QString key = field.Key + place.KeySuffix;
@@ -114,8 +108,7 @@ void readField(const TIniDocument& ini, const TIniField<Record>& field, const TI
 }
 
 template <typename Record>
-void writeField(TIniDocument& ini, const TIniField<Record>& field, const TIniPlace& place,
-                const Record& record)
+void writeField(TIniDocument& ini, const TIniField<Record>& field, const TIniPlace& place, const Record& record)
 {
     const QString& section = place.Section.isEmpty() ? field.Section : place.Section;
     const QString key = field.Key + place.KeySuffix;

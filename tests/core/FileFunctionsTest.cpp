@@ -1,15 +1,16 @@
 #include "core/FileFunctions.h"
-
-#include "TestSupport.h"
 #include "core/TextFunctions.h"
 #include "core/TimeFunctions.h"
+
+#include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -34,14 +35,11 @@ TEST_F(FileFunctionsTest, DetectsEncodingsByTheirFirstBytesInOrder)
         FileEncoding expected;
     };
     const Case cases[] = {
-        {"\xEF\xBB\xBFx", FileEncoding::Utf8},
-        {QByteArray("\xFF\xFE\x41\x00", 4), FileEncoding::Utf16LE},
+        {"\xEF\xBB\xBFx", FileEncoding::Utf8},          {QByteArray("\xFF\xFE\x41\x00", 4), FileEncoding::Utf16LE},
         {QByteArray("\xFF\xFE\x00\x00", 4), FileEncoding::Utf32LE},
         {QByteArray("\x00\x00\xFE\xFF", 4), FileEncoding::Utf32BE},
-        {"\xFE\xFFxx", FileEncoding::Utf16BE},
-        {"{\\rtf1", FileEncoding::Unknown},
-        {"{\rtf", FileEncoding::RichText},
-        {"plain", FileEncoding::Unknown},
+        {"\xFE\xFFxx", FileEncoding::Utf16BE},          {"{\\rtf1", FileEncoding::Unknown},
+        {"{\rtf", FileEncoding::RichText},              {"plain", FileEncoding::Unknown},
         {"", FileEncoding::Unknown},
     };
     for (const Case& c : cases) {

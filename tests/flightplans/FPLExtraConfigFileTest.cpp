@@ -1,16 +1,18 @@
 #include "flightplans/FPLExtraConfigFile.h"
+#include "settings/HostIniFile.h"
+#include "settings/PendrelConfigFile.h"
+
+#include "core/IniDocument.h"
 
 #include "IniEntries.h"
 #include "TestSupport.h"
-#include "core/IniDocument.h"
-#include "settings/HostIniFile.h"
-#include "settings/PendrelConfigFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
 #include <memory>
 
 using namespace Qt::Literals::StringLiterals;
@@ -25,12 +27,12 @@ protected:
     QString flightPlan() const { return fFolder.filePath(u"race.fpl"_s); }
     QString settingsFile() const { return fFolder.filePath(u"race.pnd"_s); }
 
-    std::unique_ptr<TFPLExtraConfigFile>
-    create(bool checkForOld = false, const TFPLExtraConfigFile::OldSettingsConverter& convert = {}) const
+    std::unique_ptr<TFPLExtraConfigFile> create(bool checkForOld = false,
+                                                const TFPLExtraConfigFile::OldSettingsConverter& convert = {}) const
     {
-        return std::make_unique<TFPLExtraConfigFile>(flightPlan(), DefaultHostIniFile(),
-                                                     fDefaults.DefaultConfig(), fDefaults.DefaultConfig(),
-                                                     fDefaults.DefaultServerConfig(), checkForOld, convert);
+        return std::make_unique<TFPLExtraConfigFile>(flightPlan(), DefaultHostIniFile(), fDefaults.DefaultConfig(),
+                                                     fDefaults.DefaultConfig(), fDefaults.DefaultServerConfig(),
+                                                     checkForOld, convert);
     }
     std::unique_ptr<TFPLExtraConfigFile> loaded() const
     {
@@ -93,8 +95,8 @@ TEST_F(FPLExtraConfigFileTest, JoinTimeLimitIsMinutesOrInfinite)
         std::optional<std::int32_t> minutes;
     };
     auto file = create();
-    for (const Case& c :
-         {Case{u"inf"_s, 999999}, Case{u"INF"_s, 999999}, Case{u"15"_s, 15}, Case{u"soon"_s, std::nullopt}}) {
+    for (const Case& c : {Case{u"inf"_s, 999999}, Case{u"INF"_s, 999999}, Case{u"15"_s, 15},
+                          Case{u"soon"_s, std::nullopt}}) {
         file->JoinTimeLimit.Value = c.text;
         EXPECT_EQ(file->JoinTimeLimitMinutes(), c.minutes) << c.text.toStdString();
     }
@@ -105,11 +107,10 @@ TEST_F(FPLExtraConfigFileTest, EveryKeySetYieldsEveryValue)
     auto file = create();
     int n = 0;
     for (TConfigStringItem* item :
-         {&file->ServerName, &file->Password, &file->AdminPassword, &file->JoinTimeLimit,
-          &file->FlightDescription, &file->CheckServerlistFor, &file->LogFileName, &file->DSResultFileName,
-          &file->LogMailRecipient, &file->LogMailSubject, &file->LogFTPServer, &file->LogFTPDirectory,
-          &file->LogFTPUsername, &file->LogFTPPassword, &file->CompetitionName, &file->CompetitionPassword,
-          &file->PeriodicalText}) {
+         {&file->ServerName, &file->Password, &file->AdminPassword, &file->JoinTimeLimit, &file->FlightDescription,
+          &file->CheckServerlistFor, &file->LogFileName, &file->DSResultFileName, &file->LogMailRecipient,
+          &file->LogMailSubject, &file->LogFTPServer, &file->LogFTPDirectory, &file->LogFTPUsername,
+          &file->LogFTPPassword, &file->CompetitionName, &file->CompetitionPassword, &file->PeriodicalText}) {
         item->UseIt = true;
         item->Value = u"value "_s + QString::number(++n) + u" ä"_s;
     }
@@ -117,17 +118,17 @@ TEST_F(FPLExtraConfigFileTest, EveryKeySetYieldsEveryValue)
         event.UseIt = true;
         event.Value = u"event\r\n"_s + QString::number(++n);
     }
-    for (TConfigIntItem* item : {&file->MaxPing, &file->MinPlayers, &file->MaxPlayers,
-                                 &file->LogfileSendOption, &file->LogMailAttachment, &file->UseOtherServers,
-                                 &file->RunOtherServerWithUser, &file->PeriodicalTextEvery}) {
+    for (TConfigIntItem* item : {&file->MaxPing, &file->MinPlayers, &file->MaxPlayers, &file->LogfileSendOption,
+                                 &file->LogMailAttachment, &file->UseOtherServers, &file->RunOtherServerWithUser,
+                                 &file->PeriodicalTextEvery}) {
         item->UseIt = true;
         item->Value = ++n;
     }
-    for (TConfigBoolItem* item :
-         {&file->AdvertiseOnWeb, &file->AllowSaveFlightplan, &file->AutomaticStart,
-          &file->ResetStopJoinWithFirstUser, &file->UseVoteKick, &file->UseLogfile, &file->SaveEventsOnly,
-          &file->SaveAsCSV, &file->DontSaveEmptyLogs, &file->CheckServerlist, &file->LogFTPPassive,
-          &file->RunTaskOnlyOnce, &file->UsePeriodicalText, &file->PeriodicalTextStopWhenRace}) {
+    for (TConfigBoolItem* item : {&file->AdvertiseOnWeb, &file->AllowSaveFlightplan, &file->AutomaticStart,
+                                  &file->ResetStopJoinWithFirstUser, &file->UseVoteKick, &file->UseLogfile,
+                                  &file->SaveEventsOnly, &file->SaveAsCSV, &file->DontSaveEmptyLogs,
+                                  &file->CheckServerlist, &file->LogFTPPassive, &file->RunTaskOnlyOnce,
+                                  &file->UsePeriodicalText, &file->PeriodicalTextStopWhenRace}) {
         item->UseIt = true;
         item->Value = !item->DefaultValue;
     }
@@ -240,8 +241,7 @@ TEST_F(FPLExtraConfigFileTest, AnEightBitFileIsReadRightAndReplacedByUtf8)
     auto file = loaded();
     EXPECT_EQ(file->ServerName.Value, u"München"_s);
     ASSERT_TRUE(file->Save());
-    EXPECT_EQ(readBytes(settingsFile()),
-              QByteArray("\xEF\xBB\xBF[DedicatedServer]\r\nServerName=M\xC3\xBCnchen\r\n"));
+    EXPECT_EQ(readBytes(settingsFile()), QByteArray("\xEF\xBB\xBF[DedicatedServer]\r\nServerName=M\xC3\xBCnchen\r\n"));
 }
 
 TEST_F(FPLExtraConfigFileTest, ImportExportAndDelete)
@@ -267,8 +267,7 @@ TEST_F(FPLExtraConfigFileTest, ImportExportAndDelete)
 TEST_F(FPLExtraConfigFileTest, OlderSettingsAreConvertedWhenAsked)
 {
     int calls = 0;
-    const auto convert = [&](const QString& plan, const THostIniFile&, const TConfiguration&,
-                             const TConfiguration&) {
+    const auto convert = [&](const QString& plan, const THostIniFile&, const TConfiguration&, const TConfiguration&) {
         ++calls;
         EXPECT_EQ(plan, flightPlan());
         writeBytes(settingsFile(), "\xEF\xBB\xBF[DedicatedServer]\r\nMaxPlayers=3\r\n");

@@ -1,5 +1,6 @@
 #include "flightplans/TaskFile.h"
 
+#include "IniEntries.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QTime>
 
 #include <gtest/gtest.h>
+#include <tuple>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -102,6 +104,111 @@ void expectSameValues(const TTaskFile& a, const TTaskFile& b)
     EXPECT_EQ(a.Description, b.Description);
 }
 
+// The values of the flight plan written by hand with every key (every_key.fpl), set here by hand.
+TTaskFile everyKeyValues(const QString& fileName)
+{
+    TTaskFile t(fileName);
+    t.CondorVersion = u"1500"_s;
+    t.TaskVersion = u"3"_s;
+    t.TaskID = u"4242"_s;
+    t.TaskName = u"Every key"_s;
+    t.Landscape = u"AA3"_s;
+    t.Turnpoints = {{u"Home"_s, 1000.5, 2000.25, 300.75, true, 1, 3000, 90, 1500, 11, 22, 45.5},
+                    {u"Finish"_s, 4000.5, 6000.25, 400.75, false, 2, 500, 180, 900, 33, 44, 135.25}};
+    t.PenaltyZones = {{1.5, 2.5, 3.5, 4.5, 5.5, 6.5, 7.5, 8.5, 100, 2000, 7}};
+    t.WindDirection = 270.5;
+    t.WindSpeed = 4.5;
+    t.WindDirVariation = 1;
+    t.WindSpeedVariation = 2;
+    t.WindTurbulence = 3;
+    t.ThermalsTemp = 24.25;
+    t.ThermalsTempVariation = 4;
+    t.ThermalsDew = 8.5;
+    t.ThermalsStrength = 2;
+    t.ThermalsStrengthVariation = 3;
+    t.ThermalsInversionheight = 2400.5;
+    t.ThermalsWidth = 1;
+    t.ThermalsWidthVariation = 4;
+    t.ThermalsActivity = 3;
+    t.ThermalsTurbulence = 2;
+    t.Pressure = 1013.25;
+    t.WeatherPreset = 5;
+    t.RandomizeWeatherOnEachFlight = true;
+    t.PlaneClass = u"Standard"_s;
+    t.PlaneName = u"Discus"_s;
+    t.PlaneSkin = u"Red"_s;
+    t.PlaneWater = 50;
+    t.PlaneCGBias = -2;
+    t.StartTime = TDateTime((14 * 60 + 15) / 1440.0);
+    t.StartTimeWindow = 30;
+    t.RaceStartDelay = 15;
+    t.TaskDate = 45464;
+    t.IconsVisibleRange = 20;
+    t.ThermalHelpersRange = 5;
+    t.TurnpointHelpersRange = 6;
+    t.AllowPDA = false;
+    t.AllowRealtimeScoring = false;
+    t.AllowExternalView = t.AllowPadlockView = t.AllowSmoke = t.AllowPlaneRecovery = true;
+    t.AllowHeightRecovery = t.AllowMidairCollisionRecovery = true;
+    t.PenaltyCloudFlying = 101;
+    t.PenaltyPlaneRecovery = 102;
+    t.PenaltyHeightRecovery = 103;
+    t.PenaltyWrongWindowEnterance = 104;
+    t.PenaltyWindowCollision = 105;
+    t.PenaltyPenaltyZoneEnterance = 106;
+    t.PenaltyLostKnuckle = 107;
+    t.PenaltyThermalHelpers = 108;
+    t.RandSeed = 4711;
+    t.StartType = 1;
+    t.StartHeight = 1200;
+    t.MaxTowplanes = 4;
+    t.TailHunting = true;
+    t.TailKnucklesNum = 9;
+    t.TailKnucklesSize = 8;
+    t.TailKnucklesDensity = 7;
+    t.MaxTeams = 6;
+    t.AcroFlight = true;
+    t.Description = u"Every key of the file"_s;
+    return t;
+}
+
+void expectEveryValue(const TTaskFile& a, const TTaskFile& b)
+{
+    const auto identity = [](const TTaskFile& t) {
+        return std::tie(t.CondorVersion, t.TaskVersion, t.TaskID, t.TaskName, t.Landscape, t.Turnpoints,
+                        t.PenaltyZones, t.Description);
+    };
+    const auto weather = [](const TTaskFile& t) {
+        return std::tie(t.WindDirection, t.WindSpeed, t.WindDirVariation, t.WindSpeedVariation,
+                        t.WindTurbulence, t.ThermalsTemp, t.ThermalsTempVariation, t.ThermalsDew,
+                        t.ThermalsStrength, t.ThermalsStrengthVariation, t.ThermalsInversionheight,
+                        t.ThermalsWidth, t.ThermalsWidthVariation, t.ThermalsActivity, t.ThermalsTurbulence,
+                        t.Pressure, t.WeatherPreset, t.RandomizeWeatherOnEachFlight);
+    };
+    const auto plane = [](const TTaskFile& t) {
+        return std::tie(t.PlaneClass, t.PlaneName, t.PlaneSkin, t.PlaneWater, t.PlaneCGBias);
+    };
+    const auto options = [](const TTaskFile& t) {
+        return std::tie(t.StartTime, t.StartTimeWindow, t.RaceStartDelay, t.TaskDate, t.IconsVisibleRange,
+                        t.ThermalHelpersRange, t.TurnpointHelpersRange, t.AllowPDA, t.AllowRealtimeScoring,
+                        t.AllowExternalView, t.AllowPadlockView, t.AllowSmoke, t.AllowPlaneRecovery,
+                        t.AllowHeightRecovery, t.AllowMidairCollisionRecovery);
+    };
+    const auto rules = [](const TTaskFile& t) {
+        return std::tie(t.PenaltyCloudFlying, t.PenaltyPlaneRecovery, t.PenaltyHeightRecovery,
+                        t.PenaltyWrongWindowEnterance, t.PenaltyWindowCollision,
+                        t.PenaltyPenaltyZoneEnterance, t.PenaltyLostKnuckle, t.PenaltyThermalHelpers,
+                        t.RandSeed, t.StartType, t.StartHeight, t.MaxTowplanes, t.TailHunting,
+                        t.TailKnucklesNum, t.TailKnucklesSize, t.TailKnucklesDensity, t.MaxTeams,
+                        t.AcroFlight);
+    };
+    EXPECT_EQ(identity(a), identity(b));
+    EXPECT_EQ(weather(a), weather(b));
+    EXPECT_EQ(plane(a), plane(b));
+    EXPECT_EQ(options(a), options(b));
+    EXPECT_EQ(rules(a), rules(b));
+}
+
 } // namespace
 
 TEST_F(TaskFileTest, ReadsARaceTask)
@@ -141,6 +248,18 @@ TEST_F(TaskFileTest, ReadsARaceTask)
     EXPECT_EQ(task.RandSeed, 4711);
     EXPECT_FALSE(task.AcroFlight);
     EXPECT_EQ(task.Description, u"Three legs over the hills"_s);
+}
+
+// The fixture is written by hand, every section and key spelled as the planner writes them: a key
+// renamed in the program shows both when the fixture is read and when the same values are saved.
+TEST_F(TaskFileTest, AFileWrittenByHandWithEveryKeyLoadsAndIsSavedAlike)
+{
+    const QString fixture = testDataPath(u"flightplans/every_key.fpl"_s);
+    expectEveryValue(TTaskFile(fixture), everyKeyValues(fixture));
+
+    TTaskFile fresh = everyKeyValues(path(u"fresh.fpl"_s));
+    ASSERT_TRUE(fresh.Save());
+    EXPECT_EQ(iniEntries(path(u"fresh.fpl"_s)), iniEntries(fixture));
 }
 
 TEST_F(TaskFileTest, APlainCylinderStoredAsA50MetreWindowReachesUpTo5000Metres)

@@ -1,11 +1,12 @@
-#include "flightplans/TaskList.h"
-
-#include "TestSupport.h"
-#include "core/FileFunctions.h"
-#include "core/ListBoxView.h"
 #include "flightplans/FPLExtraConfigFile.h"
 #include "flightplans/TaskFile.h"
+#include "flightplans/TaskList.h"
+
+#include "core/FileFunctions.h"
+#include "core/ListBoxView.h"
 #include "settings/PendrelConfigFile.h"
+
+#include "TestSupport.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -14,8 +15,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <functional>
 #include <gtest/gtest.h>
+
+#include <functional>
 #include <memory>
 
 using namespace Qt::Literals::StringLiterals;
@@ -145,8 +147,7 @@ TEST_F(TaskListTest, TheServerProgramsListIsTakenOverWithItsLoadedFlightPlan)
     ASSERT_EQ(tasks->TaskCount(), 3);
     EXPECT_EQ(tasks->GetActiveTask(false), 1);
     EXPECT_TRUE(tasks->IsTaskRunning(1));
-    EXPECT_EQ(tasks->GetTaskPath(1), fFolder.filePath(u"plans/sub/b.fpl"_s))
-        << "found below the plan folders";
+    EXPECT_EQ(tasks->GetTaskPath(1), fFolder.filePath(u"plans/sub/b.fpl"_s)) << "found below the plan folders";
     EXPECT_EQ(fListBox.items(), (QStringList{u"a"_s, u"b"_s, u"c"_s}));
 
     QStringList again = {u"a.fpl"_s, u"b.fpl"_s, u"* c.fpl"_s, u"A.FPL"_s};
@@ -175,9 +176,8 @@ TEST_F(TaskListTest, DisplayNamesDropOnlyTheLastExtension)
 TEST_F(TaskListTest, ListsLoadWhatExistsAndSaveWhatTheUserAdded)
 {
     const QString listFile = fFolder.filePath(u"cup.sfl"_s);
-    writeBytes(listFile, "  " + plan(u"one.fpl"_s).toUtf8() + "  \r\n\r\n" +
-                             fFolder.filePath(u"missing.fpl"_s).toUtf8() + "\r\n" +
-                             plan(u"two.fpl"_s).toUtf8());
+    writeBytes(listFile, "  " + plan(u"one.fpl"_s).toUtf8() + "  \r\n\r\n" + fFolder.filePath(u"missing.fpl"_s).toUtf8() +
+                             "\r\n" + plan(u"two.fpl"_s).toUtf8());
     auto tasks = list();
     tasks->LoadFlightplanList(listFile, false);
     EXPECT_EQ(fListBox.items(), (QStringList{u"one"_s, u"two"_s}));
@@ -434,8 +434,7 @@ TEST_F(TaskListTest, WithoutItsOwnListTheServerTakesTheListItsHostFileNames)
 {
     const QString sfl = fFolder.filePath(u"last.sfl"_s);
     writeBytes(sfl, plan(u"z.fpl"_s).toUtf8() + "\r\n");
-    writeBytes(fFolder.filePath(u"server/host.ini"_s),
-               "[DedicatedServer]\r\nLastSFL= " + sfl.toUtf8() + " \r\n");
+    writeBytes(fFolder.filePath(u"server/host.ini"_s), "[DedicatedServer]\r\nLastSFL= " + sfl.toUtf8() + " \r\n");
     auto tasks = list();
     EXPECT_EQ(fListBox.items(), QStringList{u"z"_s});
 }
@@ -474,9 +473,8 @@ TEST_F(TaskListTest, LinesAndTextsOfTheFlightPlan)
         double degrees;
         QString text;
     };
-    for (const Case& c :
-         {Case{0, u"N"_s}, Case{10.5, u"N"_s}, Case{11.5, u"NNE"_s}, Case{101.4, u"E"_s}, Case{348.6, u"N"_s},
-          Case{360, u"N"_s}, Case{361, QString()}, Case{-1, QString()}}) {
+    for (const Case& c : {Case{0, u"N"_s}, Case{10.5, u"N"_s}, Case{11.5, u"NNE"_s}, Case{101.4, u"E"_s},
+                          Case{348.6, u"N"_s}, Case{360, u"N"_s}, Case{361, QString()}, Case{-1, QString()}}) {
         EXPECT_EQ(TTaskList::WindDirectionText(c.degrees), c.text) << c.degrees;
     }
     EXPECT_EQ(tasks->GetTaskName(0), TTaskFile(plan(u"a.fpl"_s)).TaskName);

@@ -1,5 +1,6 @@
 #include "settings/CDSConfigFile.h"
 
+#include "IniEntries.h"
 #include "TestSupport.h"
 #include "settings/DedicatedServerConfig.h"
 
@@ -80,6 +81,20 @@ TEST_F(CDSConfigFileTest, ReadsEveryKey)
     EXPECT_TRUE(host.Configuration.Loaded);
     EXPECT_FALSE(host.Configuration.LastFileTime.isNever());
     EXPECT_EQ(host.Filename(), fTemp.filePath(u"host.ini"_s));
+}
+
+// The fixture is written by hand with every key the server program's file has: a key renamed in the
+// program shows both when the fixture is read and when the same values are saved into a new file.
+TEST_F(CDSConfigFileTest, AFileWrittenByHandWithEveryKeyLoadsAndIsSavedAlike)
+{
+    const QString fixture = testDataPath(u"settings/every_key_host.ini"_s);
+    THostIniFile expected = fixtureValues();
+    THostIniFile loaded = TCDSConfigFile(QString()).LoadFrom(fixture);
+    expected.LastFileTime = loaded.LastFileTime;
+    EXPECT_EQ(loaded, expected);
+
+    ASSERT_TRUE(TCDSConfigFile::SaveAs(fixtureValues(), hostIni()));
+    EXPECT_EQ(iniEntries(hostIni()), iniEntries(fixture));
 }
 
 TEST_F(CDSConfigFileTest, AServerWithoutHostIniGetsTheServerProgramsDefaults)
