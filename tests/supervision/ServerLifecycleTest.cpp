@@ -1,0 +1,383 @@
+// A server driven through its life on the fake desktop with a virtual clock: started on a flight plan,
+// flown, stopped and closed, and each way the server program can fail to react.
+
+#include "LifecycleFixture.h"
+#include "simulator/server/ServerLogic.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+
+#include <functional>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+TCompetitionVariables NoCompetition()
+{
+    return {};
+}
+
+// Every file below a folder with its bytes.
+std::map<QString, QByteArray> FilesBelow(const QString& folder)
+{
+    std::map<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        files[file.fileName()] = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("unreadable");
+    }
+    return files;
+}
+
+QStringList LinesOf(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return QString::fromLatin1(file.readAll()).split(u"\r\n"_s, Qt::SkipEmptyParts);
+}
+
+class ServerLifecycleTest : public LifecycleFixture
+{
+protected:
+    std::optional<bool> StartOn(const QString& plan, bool stopAfterFlight = false)
+    {
+        return Run(fLifecycle->StartDedicatedServer(NoCompetition(), -1, plan, false, stopAfterFlight));
+    }
+};
+
+TEST_F(ServerLifecycleTest, AFlightPlanIsStartedFlownStoppedAndClosedAndHostIniIsPutBack)
+{
+    InstallServer(0);
+    CreateUnit();
+    const QByteArray original = HostIniBytes();
+
+    EXPECT_EQ(StartOn(SamplePlan(2)), true);
+    EXPECT_EQ(Status(), 2);
+    EXPECT_TRUE(MemoHas(u"CDS is executed."_s)) << fMemo.join(u'\n').toStdString();
+    EXPECT_TRUE(MemoHas(u"Started task on CDS."_s));
+    const QString list = QDir(ServerDirectory(0)).filePath(u"Pendrel.sfl"_s);
+    EXPECT_EQ(LinesOf(list).value(0), SamplePlan(2));
+    EXPECT_EQ(QDir::cleanPath(HostIniValue(u"LastSFL"_s)), QDir::cleanPath(list));
+    ASSERT_NE(RunningServer(), nullptr);
+    EXPECT_EQ(RunningServer()->phase(), simulator::ServerLogic::Phase::Joining);
+
+    EXPECT_EQ(Run(fLifecycle->StartFlight()), true);
+    EXPECT_EQ(Status(), 3);
+    EXPECT_TRUE(MemoHas(u"Start procedure is running."_s));
+    fTime.RunFor(100);
+    EXPECT_EQ(RunningServer()->phase(), simulator::ServerLogic::Phase::RaceStarting)
+        << "the server took \".start\"";
+
+    EXPECT_EQ(Run(fLifecycle->StopFlightDedicatedServer()), true);
+    EXPECT_EQ(Status(), 1);
+    EXPECT_TRUE(MemoHas(u"Stopped task on CDS."_s));
+
+    EXPECT_EQ(Run(fLifecycle->CloseDedicatedServer(true)), true);
+    EXPECT_EQ(Status(), 0);
+    EXPECT_TRUE(MemoHas(u"CDS is closed."_s));
+    EXPECT_EQ(RunningServer(), nullptr);
+    EXPECT_EQ(HostIniBytes(), original);
+    EXPECT_FALSE(fLifecycle->Busy());
+}
+
+TEST_F(ServerLifecycleTest, StartFlightOnAClosedServerRunsItLoadsTheTaskAndSendsStart)
+{
+    InstallServer(0);
+    CreateUnit();
+    fTasks->AddTask(u"2.fpl"_s, SamplePlan(2), -1, false, false);
+    ASSERT_TRUE(fLifecycle->WriteFlightplanList(0));
+
+    EXPECT_EQ(Run(fLifecycle->StartFlight()), true);
+    EXPECT_EQ(Status(), 3);
+    EXPECT_EQ(fStatusChanges, (std::vector<int>{1, 2, 3}));
+}
+
+TEST_F(ServerLifecycleTest, ClosingAServerThatIsNotRunningIsDoneAtOnceAndLeavesHostIniAlone)
+{
+    InstallServer(0);
+    CreateUnit();
+    const auto before = FilesBelow(ServerDirectory(0));
+    TAsyncTask<bool> close = fLifecycle->CloseDedicatedServer(true);
+    close.Start();
+    ASSERT_TRUE(close.Done());
+    EXPECT_TRUE(close.Result());
+    EXPECT_EQ(FilesBelow(ServerDirectory(0)), before);
+}
+
+// --- the ways the server program fails to react ---
+
+struct FailureCase
+{
+    const char* Name;
+    QStringList SimulatorOptions;
+    // Applied to a server started on a flight plan; without it the start itself is the operation.
+    std::function<TAsyncTask<bool>(LifecycleFixture&)> AfterStart;
+    QString ExpectedLine;
+    int ExpectedStatus;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os)
+{
+    *os << c.Name;
+}
+
+class LifecycleFailureTest : public ServerLifecycleTest, public ::testing::WithParamInterface<FailureCase>
+{
+};
+
+TEST_P(LifecycleFailureTest, ThePlainLineIsWrittenTheOperationFailsAndTheStatusIsAsTheServerLeftIt)
+{
+    const FailureCase& c = GetParam();
+    InstallServer(0, c.SimulatorOptions);
+    CreateUnit();
+    fQuestions.AnswerNext(false);
+    std::optional<bool> result;
+    if (c.AfterStart) {
+        ASSERT_EQ(StartOn(SamplePlan(1)), true) << fMemo.join(u'\n').toStdString();
+        result = Run(c.AfterStart(*this));
+    } else {
+        result = StartOn(SamplePlan(1));
+    }
+    EXPECT_EQ(result, false) << fMemo.join(u'\n').toStdString();
+    EXPECT_TRUE(MemoHas(c.ExpectedLine)) << fMemo.join(u'\n').toStdString();
+    EXPECT_EQ(Status(), c.ExpectedStatus);
+    EXPECT_FALSE(fLifecycle->Busy());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, LifecycleFailureTest,
+    ::testing::Values(
+        FailureCase{"WindowSlowerThanTheTimeout",
+                    {u"StartupDelayMs=20000"_s},
+                    {},
+                    u"Timeout error. Could not execute CDS."_s,
+                    0},
+        FailureCase{"TaskNeverLoads",
+                    {u"LoadDelayMs=600000"_s},
+                    {},
+                    u"Timeout error. Could not start the task in the CDS."_s,
+                    1},
+        FailureCase{"PortFailsAndThePoolHasNoOther",
+                    {u"BadPorts=56300"_s},
+                    {},
+                    u"There is a problem with starting the task on server. Looks like port forwarding or "
+                    "generel port problems."_s,
+                    1},
+        FailureCase{"NoConfirmBoxAfterStop",
+                    {},
+                    [](LifecycleFixture& f) {
+                        f.RunningServer()->setStopWithoutConfirm(true);
+                        return f.fLifecycle->StopFlightDedicatedServer();
+                    },
+                    u"Timeout error. Could not stop the CDS."_s,
+                    2},
+        FailureCase{"WindowStaysAfterTheCloseAttempts",
+                    {},
+                    [](LifecycleFixture& f) {
+                        f.RunningServer()->setRefuseClose(true);
+                        return f.fLifecycle->CloseDedicatedServer(false);
+                    },
+                    u"Timeout error. CDS seems to stay open."_s,
+                    1},
+        FailureCase{"OperatorKeepsAServerWithPilots",
+                    {},
+                    [](LifecycleFixture& f) {
+                        f.fUsers.Connected(u"Pilot"_s, u"1"_s);
+                        return f.fLifecycle->CloseDedicatedServer(true);
+                    },
+                    u"Started task on CDS."_s,
+                    2}),
+    [](const auto& testCase) { return std::string(testCase.param.Name); });
+
+TEST_F(ServerLifecycleTest, APortFailureWithoutAnotherPortOffersTheDebugFileOnce)
+{
+    InstallServer(0, {u"BadPorts=56300"_s});
+    CreateUnit();
+    fQuestions.AnswerNext(true);
+    EXPECT_EQ(StartOn(SamplePlan(1)), false);
+    EXPECT_EQ(fBadPorts, (std::vector<int>{kPort}));
+    ASSERT_EQ(fQuestions.Asked().size(), 1U);
+    EXPECT_EQ(fQuestions.Asked()[0].Topic, TUserQuestion::Kind::CreateServerDebugFile);
+    EXPECT_TRUE(QFile::exists(QDir(ServerDirectory(0)).filePath(u"ServerDebug.dat"_s)));
+}
+
+TEST_F(ServerLifecycleTest, APortFailureWithAFreePortRestartsTheServerOnIt)
+{
+    InstallServer(0, {u"BadPorts=56300"_s});
+    CreateUnit();
+    fFreePorts = {56350};
+    EXPECT_EQ(StartOn(SamplePlan(1)), true) << fMemo.join(u'\n').toStdString();
+    EXPECT_EQ(Status(), 2);
+    EXPECT_EQ(fBadPorts, (std::vector<int>{kPort}));
+    EXPECT_EQ(fPortChanges.back(), (std::pair<int, int>{0, 56350}));
+    EXPECT_EQ(HostIniValue(u"Port"_s), u"56350"_s);
+    EXPECT_TRUE(fQuestions.Asked().empty());
+}
+
+struct SamePortCase
+{
+    const char* Name;
+    std::vector<int> FreePorts;
+    bool Started;
+    int PortAfter;
+};
+
+void PrintTo(const SamePortCase& c, std::ostream* os)
+{
+    *os << c.Name;
+}
+
+class SamePortTest : public ServerLifecycleTest, public ::testing::WithParamInterface<SamePortCase>
+{
+};
+
+TEST_P(SamePortTest, AnotherUnitRunningATaskOnTheSamePortMovesThisOneToAFreePortOrStopsIt)
+{
+    InstallServer(0);
+    InstallServer(1);
+    fConfig.Configuration.DedicatedServers[1].Port = kPort;
+    fOtherStatus[1] = 2;
+    CreateUnit();
+    fFreePorts = GetParam().FreePorts;
+    EXPECT_EQ(StartOn(SamplePlan(1)), GetParam().Started) << fMemo.join(u'\n').toStdString();
+    EXPECT_EQ(fConfig.Configuration.DedicatedServers[0].Port, GetParam().PortAfter);
+    if (!GetParam().Started) {
+        EXPECT_TRUE(
+            MemoHas(u"You can't start this server. Server \"Server 1\" is already running and using the same "
+                    "port number. Change the port number of this server first in the settings."_s));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pool, SamePortTest,
+                         ::testing::Values(SamePortCase{"WithAFreePort", {56360}, true, 56360},
+                                           SamePortCase{
+                                               "WithoutAFreePort", {}, false, LifecycleFixture::kPort}),
+                         [](const auto& testCase) { return std::string(testCase.param.Name); });
+
+TEST_F(ServerLifecycleTest, TheListForTheThirdOfFivePlansGoesOnWithTheRunnableOnesAndWrapsAround)
+{
+    InstallServer(0);
+    CreateUnit();
+    fTasks->Clear(false);
+    QStringList plans;
+    for (int number = 1; number <= 5; ++number) {
+        const QString plan = QDir(ServerDirectory(0)).filePath(u"FlightPlans/plan%1.fpl"_s.arg(number));
+        QFile::copy(SamplePlan(1), plan);
+        fTasks->AddTask(QFileInfo(plan).fileName(), plan, -1, false, false);
+        plans << plan;
+    }
+    fTasks->SetRunAllowed(0, 0);
+    ASSERT_TRUE(fLifecycle->WriteFlightplanList(2));
+    EXPECT_EQ(LinesOf(QDir(ServerDirectory(0)).filePath(u"Pendrel.sfl"_s)),
+              (QStringList{plans[2], plans[3], plans[4], plans[1]}));
+}
+
+// --- bad input: a clear line, nothing changed on disk, the unit still usable ---
+
+struct BadInputCase
+{
+    const char* Name;
+    std::function<QString(LifecycleFixture&)> Prepare; // gives the file to start
+    QString ExpectedStart;                             // the beginning of the expected line
+};
+
+void PrintTo(const BadInputCase& c, std::ostream* os)
+{
+    *os << c.Name;
+}
+
+class BadInputTest : public ServerLifecycleTest, public ::testing::WithParamInterface<BadInputCase>
+{
+};
+
+TEST_P(BadInputTest, NothingOnDiskChangesAndTheUnitStaysUsable)
+{
+    InstallServer(0);
+    CreateUnit();
+    const QString file = GetParam().Prepare(*this);
+    const auto before = FilesBelow(ServerDirectory(0));
+    EXPECT_EQ(StartOn(file), false);
+    const QString expected = GetParam().ExpectedStart;
+    EXPECT_TRUE(std::any_of(fMemo.begin(), fMemo.end(), [&expected](const QString& line) {
+        return line.startsWith(expected);
+    })) << fMemo.join(u'\n').toStdString();
+    EXPECT_EQ(FilesBelow(ServerDirectory(0)), before);
+    EXPECT_EQ(Status(), 0);
+    EXPECT_FALSE(fLifecycle->Busy());
+    EXPECT_EQ(RunningServer(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, BadInputTest,
+    ::testing::Values(
+        BadInputCase{"MissingFlightPlan",
+                     [](LifecycleFixture& f) { return QDir(f.ServerDirectory(0)).filePath(u"gone.fpl"_s); },
+                     u"[Error] The flight plan"_s},
+        BadInputCase{"ListWhoseEntriesAreAllMissing",
+                     [](LifecycleFixture& f) {
+                         const QString list = QDir(f.fFolder.path()).filePath(u"missing.sfl"_s);
+                         QFile file(list);
+                         file.open(QIODevice::WriteOnly);
+                         file.write("/nowhere/a.fpl\r\n/nowhere/b.fpl\r\n");
+                         return list;
+                     },
+                     u"No task defined."_s},
+        BadInputCase{"ServerFolderWithoutTheProgram",
+                     [](LifecycleFixture& f) {
+                         QFile::remove(QDir(f.ServerDirectory(0)).filePath(u"CondorDedicated.exe"_s));
+                         return f.SamplePlan(1);
+                     },
+                     u"[Error] Can't start the server: there is no"_s},
+        BadInputCase{"HostIniThatCannotBeWritten",
+                     [](LifecycleFixture& f) {
+                         const QString hostIni = QDir(f.ServerDirectory(0)).filePath(u"host.ini"_s);
+                         QFile::remove(hostIni);
+                         QDir().mkpath(hostIni);
+                         return f.SamplePlan(1);
+                     },
+                     u"[Error] Can't start the server: "_s}),
+    [](const auto& testCase) { return std::string(testCase.param.Name); });
+
+// --- one operation at a time, and an end while waiting ---
+
+TEST_F(ServerLifecycleTest, ASecondOperationWhileTheFirstWaitsIsRefusedAndTheFirstGoesOn)
+{
+    InstallServer(0, {u"LoadDelayMs=3000"_s});
+    CreateUnit();
+    TAsyncTask<bool> start =
+        fLifecycle->StartDedicatedServer(NoCompetition(), -1, SamplePlan(1), false, false);
+    start.Start();
+    fTime.RunFor(1000);
+    ASSERT_TRUE(fLifecycle->Busy());
+
+    EXPECT_EQ(Run(fLifecycle->CloseDedicatedServer(false)), false);
+    EXPECT_TRUE(MemoHas(u"[Warning] Another operation is still running on this server; try again when it has "
+                        "ended."_s));
+    EXPECT_EQ(Run(std::move(start)), true);
+    EXPECT_EQ(Status(), 2);
+}
+
+TEST_F(ServerLifecycleTest, AUnitRemovedWhileItsStartWaitsEndsTheStartWithoutTouchingIt)
+{
+    InstallServer(0, {u"LoadDelayMs=600000"_s});
+    CreateUnit();
+    auto start = std::make_unique<TAsyncTask<bool>>(
+        fLifecycle->StartDedicatedServer(NoCompetition(), -1, SamplePlan(1), false, false));
+    start->Start();
+    fTime.RunFor(3000);
+    ASSERT_TRUE(fLifecycle->Busy());
+    ASSERT_GT(fTime.Waits.Count(), 0U);
+
+    start.reset();
+    EXPECT_FALSE(fLifecycle->Busy());
+    EXPECT_EQ(fTime.Waits.Count(), 0U);
+    fLifecycle.reset();
+    fTasks.reset();
+    fTime.RunFor(30000, 1000); // the sanitizers see anything resumed on the freed unit
+}
+
+} // namespace
