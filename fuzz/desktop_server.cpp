@@ -3,6 +3,7 @@
 // that window of the server (0: its main window, then its controls), so requests reach real windows.
 #include "FuzzSupport.h"
 #include "platform/VirtualClock.h"
+#include "simulator/fake/FakeRegistry.h"
 #include "simulator/host/WindowRequestHandler.h"
 #include "simulator/server/PortClaims.h"
 #include "simulator/server/ServerFolderInstaller.h"
@@ -56,7 +57,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     platform::VirtualClock clock;
     FreePorts ports;
-    simulator::SimulatedServer server(kProcess, kProcess, serverFolder(), {}, clock, ports, false);
+    const platform::FakeRegistry registry;
+    simulator::SimulatedServer server(kProcess, kProcess, serverFolder(), {}, registry, clock, ports, false);
+    // The window shows its controls a reaction time after it appears.
+    clock.advance(1000);
     server.logic().tick();
     std::vector<platform::WindowHandle> windows = server.model().topLevelWindows(kProcess);
     fuzzing::check(!windows.empty(), "the simulated server shows no window");

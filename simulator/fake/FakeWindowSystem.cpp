@@ -66,7 +66,8 @@ ProcessId FakeWindowSystem::startServer(const std::u16string& executablePath, Sh
     const ProcessId id = addProcess(executablePath);
     const bool minimized = showMode == ShowMode::ShowMinimizedNoActivate || showMode == ShowMode::Minimize;
     const std::filesystem::path folder = std::filesystem::path(toUtf8(executablePath)).parent_path();
-    find(id)->server = std::make_unique<simulator::SimulatedServer>(id, id, folder, arguments, fClock, *fPorts, minimized);
+    find(id)->server = std::make_unique<simulator::SimulatedServer>(id, id, folder, arguments, fRegistry, fClock, *fPorts,
+                                                                  minimized);
     return id;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "simulator/fake/FakeRegistry.h"
+
 #include "platform/Clock.h"
 #include "platform/ForegroundTracker.h"
 #include "platform/WindowSystem.h"
@@ -48,6 +50,8 @@ public:
     // The logic of a server process, for injecting lines and faults; nothing for other processes.
     simulator::ServerLogic* server(ProcessId process);
     bool isRunning(ProcessId process) const;
+    // What servers started from now on find in the registry (the installation and its language).
+    FakeRegistry& registry() { return fRegistry; }
     const std::vector<OpenedFile>& openedFiles() const { return fOpenedFiles; }
 
     std::vector<ProcessEntry> processSnapshot() override;
@@ -107,6 +111,7 @@ private:
     ProcessId fNextProcess = 4000;
     std::vector<OpenedFile> fOpenedFiles;
     ForegroundTracker fForeground;
+    FakeRegistry fRegistry;
 };
 
 } // namespace platform

@@ -28,6 +28,7 @@ int installFromCommandLine(const std::vector<std::string>& arguments)
     options.port = static_cast<int>(numbers.integer("Port", given.value("o", "Port"), options.port, 1, 65535));
     options.serverName = given.text("o", "ServerName", options.serverName);
     options.language = given.text("o", "Language", options.language);
+    options.texts = LanguageTexts::forLanguage(options.language);
     options.timeScale = numbers.real("TimeScale", given.value("o", "TimeScale"), options.timeScale, 1e-3, 1e6);
     options.joinTimeLimit =
         numbers.integer("JoinTimeLimit", given.value("o", "JoinTimeLimit"), options.joinTimeLimit, 0, 999999);

@@ -1,5 +1,6 @@
 #include "simulator/host/SimulatorProcess.h"
 
+#include "simulator/host/RegistryFile.h"
 #include "simulator/host/UdpPortClaims.h"
 #include "simulator/host/WindowDescriptionPublisher.h"
 #include "simulator/host/WindowRequestHandler.h"
@@ -51,7 +52,9 @@ int runSimulatorProcess(const std::vector<std::string>& arguments)
     const auto process = static_cast<platform::ProcessId>(getpid());
     platform::SystemClock clock;
     UdpPortClaims ports;
-    SimulatedServer server(process, process, ownExecutablePath().parent_path(), arguments, clock, ports, startsMinimized());
+    const RegistryFile registry(RegistryFile::userFile());
+    SimulatedServer server(process, process, ownExecutablePath().parent_path(), arguments, registry, clock, ports,
+                           startsMinimized());
     for (const std::string& problem : server.logic().setupProblems()) {
         std::fprintf(stderr, "pendrel-simulator: %s\n", problem.c_str());
     }

@@ -15,6 +15,7 @@ HostConfig HostConfig::load(const std::filesystem::path& serverFolder)
     // 999999 minutes and more mean "no limit".
     config.joinTimeLimit =
         numbers.integer("JoinTimeLimit", ini.value("General", "JoinTimeLimit"), config.joinTimeLimit, 0, 1'000'000'000);
+    config.adminPassword = ini.text("General", "AdminPassword");
     config.problems = numbers.problems();
     config.lastSfl = ini.text("DedicatedServer", "LastSFL");
     return config;

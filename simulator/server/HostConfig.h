@@ -13,6 +13,8 @@ struct HostConfig
     int port = 56278;
     // Minutes; 999999 and more mean "no limit".
     long long joinTimeLimit = 10;
+    // Given to pilots who may use the admin commands; empty: nobody may.
+    std::string adminPassword;
     // The flight-plan list loaded at start.
     std::string lastSfl;
     // Values that could not be used as given.

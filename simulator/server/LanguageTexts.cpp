@@ -2,6 +2,9 @@
 
 #include "simulator/server/IniFile.h"
 
+#include "platform/Registry.h"
+#include "platform/Text.h"
+
 #include <cstdio>
 
 namespace simulator {
@@ -39,13 +42,53 @@ std::filesystem::path LanguageTexts::fileOf(const std::filesystem::path& serverF
     return serverFolder / "GUI" / "Languages" / "DS" / ("DS_" + language + ".lng");
 }
 
-LanguageTexts LanguageTexts::load(const std::filesystem::path& serverFolder, const std::string& language)
+LanguageTexts LanguageTexts::fromRegistry(const platform::Registry& registry)
+{
+    using platform::RegistryRoot;
+    const std::u16string key = u"SOFTWARE\\Condor";
+    std::filesystem::path installFolder;
+    for (const RegistryRoot root : {RegistryRoot::CurrentUser, RegistryRoot::LocalMachine}) {
+        const std::string folder = platform::toUtf8(registry.readString(root, key, u"InstallDir").value_or(u""));
+        std::error_code error;
+        if (!folder.empty() && std::filesystem::is_regular_file(std::filesystem::path(folder) / "CondorDedicated.exe", error)) {
+            installFolder = folder;
+            break;
+        }
+    }
+    if (installFolder.empty()) {
+        return LanguageTexts();
+    }
+    return load(installFolder,
+                platform::toUtf8(registry.readString(RegistryRoot::CurrentUser, key, u"Language").value_or(u"")));
+}
+
+LanguageTexts LanguageTexts::forLanguage(const std::string& language)
+{
+    LanguageTexts texts;
+    if (lowerAscii(language) != "german") {
+        return texts;
+    }
+    texts.windowTitle = "Condor Wettbewerbsserver, Version";
+    texts.serverNotRunning = "Server ist nicht gestartet";
+    texts.time = "Spielzeit: %s";
+    texts.status = "Lage: %s";
+    texts.leader = "Vorne liegt: %s";
+    texts.distanceFlown = "Zur\xC3\xBC" "ckgelegt: %0.1f km";
+    texts.stopJoinIn = "Einstieg endet in: %s";
+    texts.joiningEnabled = "Einstieg offen";
+    texts.raceStartsIn = "Start des Rennens in: %s";
+    texts.waitingForRaceStart = "warten auf den Rennstart";
+    texts.raceInProgress = "Rennen l\xC3\xA4uft";
+    return texts;
+}
+
+LanguageTexts LanguageTexts::load(const std::filesystem::path& installFolder, const std::string& language)
 {
     LanguageTexts texts;
     if (language.empty()) {
         return texts;
     }
-    const IniFile ini = IniFile::load(fileOf(serverFolder, language));
+    const IniFile ini = IniFile::load(fileOf(installFolder, language));
     readText(ini, "65148_UBResStrDS_frsCondorDedicatedServerVersion", texts.windowTitle);
     readText(ini, "65123_UBResStrDS_frsServerNotRunning", texts.serverNotRunning);
     readText(ini, "65125_UBResStrDS_frsTime", texts.time);

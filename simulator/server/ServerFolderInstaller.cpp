@@ -76,8 +76,7 @@ std::string languageFile(const LanguageTexts& texts)
 std::string simulatorIni(const ServerFolderOptions& options)
 {
     std::ostringstream ini;
-    ini << "[Simulator]\r\nTimeScale=" << options.timeScale << "\r\nLanguage=" << options.language
-        << "\r\nBadPorts=" << options.badPorts << "\r\n";
+    ini << "[Simulator]\r\nTimeScale=" << options.timeScale << "\r\nBadPorts=" << options.badPorts << "\r\n";
     if (options.ownerWindow) {
         ini << "OwnerWindow=1\r\n";
     }

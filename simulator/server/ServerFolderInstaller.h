@@ -13,7 +13,8 @@ struct ServerFolderOptions
     std::string serverName = "Pendrel Simulated Server";
     int port = 56278;
     long long joinTimeLimit = 10;
-    // The language of the language file written, and the one the server shows; empty: no language file.
+    // The language of the language file written; empty: no language file. The folder's language file
+    // counts when the registry names this folder as the installation and this language.
     std::string language = "English";
     LanguageTexts texts;
     // Written to "simulator.ini".

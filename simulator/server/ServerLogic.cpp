@@ -25,11 +25,12 @@ std::string clockText(double seconds)
     return text;
 }
 
+// Hours, minutes and seconds, as the server writes its countdowns.
 std::string countdownText(double seconds)
 {
     const long total = std::max(0L, static_cast<long>(std::ceil(seconds)));
-    char text[24];
-    std::snprintf(text, sizeof text, "%ld:%02ld", total / 60, total % 60);
+    char text[32];
+    std::snprintf(text, sizeof text, "%ld:%02ld:%02ld", total / 3600, total / 60 % 60, total % 60);
     return text;
 }
 
@@ -48,11 +49,11 @@ std::vector<ScenarioEvent> eventsAnchoredAt(const Scenario& scenario, ScenarioEv
 ServerLogic::ServerLogic(WindowModel& model, platform::Clock& clock, PortClaims& ports, ServerSetup setup,
                          bool startMinimized)
     : fModel(model), fClock(clock), fPorts(ports), fSetup(std::move(setup)), fStartMinimized(startMinimized),
-      fStartTick(clock.tickCount())
+      fStartTick(clock.tickCount()), fNow(fStartTick)
 {
     fLoadEvents = eventsAnchoredAt(fSetup.scenario, ScenarioEvent::Anchor::Load);
     fFlightEvents = eventsAnchoredAt(fSetup.scenario, ScenarioEvent::Anchor::Flight);
-    tick();
+    step();
 }
 
 ServerLogic::~ServerLogic()
@@ -62,57 +63,119 @@ ServerLogic::~ServerLogic()
     }
 }
 
+void ServerLogic::later(std::function<void()> action)
+{
+    const std::uint32_t due = fNow + static_cast<std::uint32_t>(std::max(0, fSetup.options.reactionMs));
+    fReactions.push_back(Reaction{due, std::move(action)});
+}
+
+void ServerLogic::runDueReactions()
+{
+    // A reaction may queue the next one; with no reaction time it runs in this same tick.
+    for (std::size_t index = 0; index < fReactions.size() && !fClosed;) {
+        if (static_cast<std::int32_t>(fNow - fReactions[index].dueTick) < 0) {
+            ++index;
+            continue;
+        }
+        const std::function<void()> action = std::move(fReactions[index].action);
+        fReactions.erase(fReactions.begin() + static_cast<std::ptrdiff_t>(index));
+        action();
+        index = 0;
+    }
+}
+
+// The main window comes first; its controls, and then its flight plans and status line, follow.
 void ServerLogic::createWindow()
 {
     ServerWindow::Callbacks callbacks;
-    callbacks.onCommand = [this](const std::u16string& text) { onCommand(text); };
-    callbacks.onStartStopButton = [this] { onStartStopButton(); };
-    callbacks.onClose = [this] { onClose(); };
+    callbacks.onCommand = [this](const std::u16string& text) { later([this, text] { onCommand(text); }); };
+    callbacks.onStartStopButton = [this] { later([this] { onStartStopButton(); }); };
+    callbacks.onClose = [this] { later([this] { onClose(); }); };
     const std::string title = fSetup.texts.windowTitle + " " + fSetup.options.version;
     ServerWindow::Shape shape;
     shape.minimized = fStartMinimized;
     shape.withOwner = fSetup.options.ownerWindow;
     shape.complete = !fSetup.options.incompleteWindow;
     fWindow = std::make_unique<ServerWindow>(fModel, platform::fromUtf8(title), shape, callbacks);
+    fWindow->setOutputLimit(fSetup.options.outputLines);
+    later([this] {
+        fWindow->addControls();
+        later([this] { showWindowContents(); });
+    });
+}
+
+void ServerLogic::showWindowContents()
+{
+    fContentsShown = true;
     showFlightPlans();
     showStatus();
+    debug("Debug output is on (ServerDebug.dat).");
+    debug("Host file read, port " + std::to_string(fSetup.host.port) + ", join time limit " +
+          std::to_string(fSetup.host.joinTimeLimit) + " minutes.");
+    debug("Flight plan list read with " + std::to_string(fSetup.flightPlans.size()) + " flight plans.");
+}
+
+// Debug lines hold no colon, so that a supervisor never takes them for chat.
+void ServerLogic::debug(const std::string& line)
+{
+    if (fSetup.debug) {
+        output("[Debug] " + line);
+    }
 }
 
 void ServerLogic::tick()
+{
+    // Catch up in small steps, so that after a long jump of a virtual clock everything still happens
+    // in its order: reactions, loading, countdowns and the scenario's events.
+    constexpr std::uint32_t kStepMs = 10;
+    const std::uint32_t target = fClock.tickCount();
+    while (!fClosed && static_cast<std::int32_t>(target - fNow) > 0) {
+        fNow += std::min(target - fNow, kStepMs);
+        step();
+    }
+    showStatus();
+}
+
+void ServerLogic::step()
 {
     if (fClosed) {
         return;
     }
     if (!fWindow) {
-        if (fClock.tickCount() - fStartTick < static_cast<std::uint32_t>(fSetup.options.startupDelayMs)) {
+        if (fNow - fStartTick < static_cast<std::uint32_t>(fSetup.options.startupDelayMs)) {
             return;
         }
         createWindow();
     }
-    if (fPhase == Phase::Loading &&
-        fClock.tickCount() - fPhaseTick >= static_cast<std::uint32_t>(fSetup.options.loadDelayMs)) {
+    runDueReactions();
+    if (fClosed) {
+        return;
+    }
+    if (fPhase == Phase::Loading && fNow - fPhaseTick >= static_cast<std::uint32_t>(fSetup.options.loadDelayMs)) {
         finishLoading();
     }
     if (fPhase == Phase::Joining && fJoinEndsAt != kNoLimit && gameSecondsSince(fLoadTick) >= fJoinEndsAt) {
         beginRaceStart();
     }
-    const FlightPlan* plan = currentPlan();
-    const double countdown = plan != nullptr && plan->raceStartDelayMinutes > 0
-                                 ? plan->raceStartDelayMinutes
-                                 : fSetup.options.raceStartCountdownMinutes;
-    if (fPhase == Phase::RaceStarting && gameSecondsSince(fPhaseTick) >= countdown * 60) {
+    if (fPhase == Phase::RaceStarting && gameSecondsSince(fPhaseTick) >= raceStartCountdownMinutes() * 60) {
         beginRace();
     }
     runScenario();
-    if (fPhase == Phase::Racing && raceIsOver()) {
+    if (fPhase == Phase::Racing && raceTimeIsOver()) {
         endRace();
     }
-    showStatus();
+}
+
+double ServerLogic::raceStartCountdownMinutes() const
+{
+    const FlightPlan* plan = currentPlan();
+    return plan != nullptr && plan->raceStartDelayMinutes > 0 ? plan->raceStartDelayMinutes
+                                                              : fSetup.options.raceStartCountdownMinutes;
 }
 
 double ServerLogic::gameSecondsSince(std::uint32_t tick) const
 {
-    return static_cast<double>(fClock.tickCount() - tick) / 1000.0 * fSetup.options.timeScale;
+    return static_cast<double>(fNow - tick) / 1000.0 * fSetup.options.timeScale;
 }
 
 const FlightPlan* ServerLogic::currentPlan() const
@@ -191,11 +254,12 @@ void ServerLogic::changeJoinTime(const std::string& argument)
 
 void ServerLogic::kickOrBan(const std::string& id, bool ban)
 {
-    const auto found = std::find_if(fPilots.begin(), fPilots.end(), [&id](const Pilot& pilot) {
+    const auto named = [&id](const Pilot& pilot) {
         return pilot.connected && !id.empty() && (pilot.id == id || pilot.competitionNumber == id);
-    });
-    if (found == fPilots.end()) {
-        output("No player with ID " + id + ".");
+    };
+    const auto found = std::find_if(fPilots.begin(), fPilots.end(), named);
+    if (found == fPilots.end() || std::count_if(fPilots.begin(), fPilots.end(), named) > 1) {
+        output("Player does not exist or is not unique.");
         return;
     }
     if (ban) {
@@ -241,40 +305,46 @@ void ServerLogic::beginLoading()
     }
     const int port = fSetup.host.port;
     if (!fPortClaimed && (fSetup.options.badPorts.contains(port) || !fPorts.claim(port))) {
+        debug("Could not open UDP port " + std::to_string(port) + ", it is taken or blocked.");
         output("Dedicated server could not be started.");
         return;
     }
     fPortClaimed = true;
+    debug("Listening on UDP port " + std::to_string(port) + ".");
     fPhase = Phase::Loading;
-    fPhaseTick = fClock.tickCount();
-    tick();
+    fPhaseTick = fNow;
 }
 
 void ServerLogic::finishLoading()
 {
     fPhase = Phase::Joining;
-    fPhaseTick = fLoadTick = fClock.tickCount();
+    fPhaseTick = fLoadTick = fNow;
     fPilots.clear();
     fLoadEventsDone = fFlightEventsDone = 0;
     const long long limit = fSetup.host.joinTimeLimit;
     fJoinEndsAt = limit >= kInfiniteJoinMinutes ? kNoLimit : static_cast<double>(std::max(0LL, limit)) * 60;
     output("Dedicated server started");
+    if (!fSetup.host.adminPassword.empty()) {
+        output("Admin password set to " + fSetup.host.adminPassword);
+    }
     fWindow->setButtonText(u"Stop");
     showFlightPlans();
     showPilots();
 }
 
+// The pilots are sent into the air and the race-start countdown runs.
 void ServerLogic::beginRaceStart()
 {
     fPhase = Phase::RaceStarting;
-    fPhaseTick = fClock.tickCount();
+    fPhaseTick = fFlightTick = fNow;
+    output("Flight started.");
 }
 
 void ServerLogic::beginRace()
 {
     fPhase = Phase::Racing;
-    fPhaseTick = fFlightTick = fClock.tickCount();
-    output("Flight started.");
+    fPhaseTick = fRaceTick = fNow;
+    output("Race started!");
 }
 
 double ServerLogic::raceDurationSeconds() const
@@ -288,12 +358,10 @@ double ServerLogic::raceDurationSeconds() const
     return std::max(3600.0, hours * 3600 * 3);
 }
 
-bool ServerLogic::raceIsOver() const
+// Landed pilots do not end the race: the server goes on until its task time is over.
+bool ServerLogic::raceTimeIsOver() const
 {
-    const bool anyJoined = std::any_of(fPilots.begin(), fPilots.end(), [](const Pilot& p) { return p.joined; });
-    const bool allDone = std::all_of(fPilots.begin(), fPilots.end(),
-                                     [](const Pilot& p) { return !p.joined || p.done(); });
-    return (anyJoined && allDone) || gameSecondsSince(fFlightTick) >= raceDurationSeconds();
+    return gameSecondsSince(fRaceTick) >= raceDurationSeconds();
 }
 
 void ServerLogic::endRace()
@@ -302,10 +370,18 @@ void ServerLogic::endRace()
     std::copy_if(fPilots.begin(), fPilots.end(), std::back_inserter(racers), [](const Pilot& p) { return p.joined; });
     const FlightPlan* plan = currentPlan();
     writeRaceResult(fSetup.folder, fClock.utcMilliseconds(), plan != nullptr ? plan->distanceKm : 0, racers);
+    restartOrStop();
+}
+
+void ServerLogic::restartOrStop()
+{
     if (fCurrentPlan + 1 < fSetup.flightPlans.size()) {
         output("Dedicated server restarting.");
         ++fCurrentPlan;
         fPhase = Phase::Idle;
+        fPilots.clear();
+        showPilots();
+        showFlightPlans();
         beginLoading();
         return;
     }
@@ -322,6 +398,7 @@ void ServerLogic::stopTask()
     }
     output("Dedicated server stopped");
     fWindow->setButtonText(u"Start");
+    showFlightPlans();
     showPilots();
     showStatus();
 }
@@ -333,14 +410,16 @@ void ServerLogic::runScenario()
     if (fPhase == Phase::Joining || fPhase == Phase::RaceStarting || fPhase == Phase::Racing) {
         runEvents(fLoadEvents, fLoadEventsDone, gameSecondsSince(fLoadTick));
     }
-    if (fPhase == Phase::Racing) {
+    if (fPhase == Phase::RaceStarting || fPhase == Phase::Racing) {
         runEvents(fFlightEvents, fFlightEventsDone, gameSecondsSince(fFlightTick));
     }
 }
 
 void ServerLogic::runEvents(const std::vector<ScenarioEvent>& events, std::size_t& done, double elapsed)
 {
-    while (done < events.size() && events[done].seconds <= elapsed && fPhase != Phase::Idle) {
+    // A race ended by the scenario ends its events too.
+    while (done < events.size() && events[done].seconds <= elapsed && fPhase != Phase::Idle &&
+           fPhase != Phase::Loading) {
         apply(events[done++]);
     }
 }
@@ -352,9 +431,69 @@ Pilot* ServerLogic::connectedPilot(const std::string& name)
     return found != fPilots.end() ? &*found : nullptr;
 }
 
+namespace {
+
+// What the server writes after the pilot's name for the events that change nothing it keeps.
+std::optional<std::string> plainEventText(ScenarioEvent::Kind kind, const std::string& argument)
+{
+    using Kind = ScenarioEvent::Kind;
+    switch (kind) {
+    case Kind::Release:
+        return " released";
+    case Kind::EnterCloud:
+        return " entered cloud.";
+    case Kind::LeaveCloud:
+        return " left cloud.";
+    case Kind::Flutter:
+        return " tested flutter.";
+    case Kind::EnterPenalty:
+        return " entered penalty zone.";
+    case Kind::LeavePenalty:
+        return " left penalty zone.";
+    case Kind::Lift:
+        return " found an outstanding lift.";
+    case Kind::BreakRope:
+        return " broke the tow rope.";
+    case Kind::TowTrouble:
+        return " has trouble following the towplane.";
+    case Kind::WinchTrouble:
+        return " has trouble with winch launching.";
+    case Kind::Repair:
+        return " repaired his plane on the fly.";
+    case Kind::WrongWindow:
+        return " got penalty for wrong turnpoint window entrance.";
+    case Kind::TouchWindow:
+        return " got penalty for touching turnpoint window.";
+    case Kind::EatTail:
+        return " has eaten " + (argument.empty() ? std::string("somebody") : argument) + "'s tail knuckles.";
+    case Kind::GForces:
+        return " likes G-forces.";
+    case Kind::RipWing:
+        return " ripped his wing off.";
+    case Kind::Collide:
+        return " collided with " + (argument.empty() ? std::string("trees") : argument) + ".";
+    case Kind::Chat:
+        return ": " + argument;
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
 void ServerLogic::apply(const ScenarioEvent& event)
 {
     using Kind = ScenarioEvent::Kind;
+    if (event.kind == Kind::Aerotow) {
+        output("Aerotow launching procedure started.");
+        return;
+    }
+    if (event.kind == Kind::EndRace) {
+        if (fPhase == Phase::Racing) {
+            endRace();
+        }
+        return;
+    }
     Pilot* pilot = connectedPilot(event.pilot);
     if (event.kind == Kind::Connect) {
         const std::size_t blank = event.argument.find(' ');
@@ -375,6 +514,10 @@ void ServerLogic::apply(const ScenarioEvent& event)
         return;
     }
     const std::string& name = pilot->name;
+    if (const std::optional<std::string> text = plainEventText(event.kind, event.argument)) {
+        output(name + *text);
+        return;
+    }
     switch (event.kind) {
     case Kind::Join:
         if (fPhase == Phase::Joining && !pilot->joined) {
@@ -382,12 +525,22 @@ void ServerLogic::apply(const ScenarioEvent& event)
             output(name + " entered the game.");
         }
         break;
-    case Kind::Release:
-        output(name + " released");
-        break;
     case Kind::StartTask:
         pilot->startedTask = true;
         output(name + " started task.");
+        break;
+    case Kind::RestartTask:
+        pilot->startedTask = true;
+        pilot->turnpointsTurned = 0;
+        output(name + " restarted task.");
+        break;
+    case Kind::Restart:
+        pilot->landed = pilot->crashed = false;
+        if (!pilot->finished) {
+            pilot->startedTask = false;
+            pilot->turnpointsTurned = 0;
+        }
+        output(name + " restarted.");
         break;
     case Kind::Turn: {
         const FlightPlan* plan = currentPlan();
@@ -403,7 +556,7 @@ void ServerLogic::apply(const ScenarioEvent& event)
     }
     case Kind::Finish:
         pilot->finished = true;
-        pilot->finishSeconds = gameSecondsSince(fFlightTick);
+        pilot->finishSeconds = gameSecondsSince(fRaceTick);
         output(name + " completed task.");
         break;
     case Kind::Land:
@@ -414,33 +567,38 @@ void ServerLogic::apply(const ScenarioEvent& event)
         pilot->crashed = true;
         output(name + " crashed.");
         break;
-    case Kind::Chat:
-        output(name + ": " + event.argument);
-        break;
     case Kind::Disconnect:
         pilot->connected = false;
         output(name + " disconnected.");
         showPilots();
         break;
-    case Kind::Connect:
+    default:
         break;
     }
 }
 
 // --- showing ---
 
+// The "*" marks the loaded flight plan; before a task is loaded no entry has it.
 void ServerLogic::showFlightPlans()
 {
+    if (!fContentsShown) {
+        return;
+    }
+    const bool loaded = fPhase != Phase::Idle && fPhase != Phase::Loading;
     std::vector<std::u16string> lines;
     for (std::size_t index = 0; index < fSetup.flightPlans.size(); ++index) {
         const std::string name = fSetup.flightPlans[index].fileName();
-        lines.push_back(platform::fromUtf8(index == fCurrentPlan ? "* " + name : name));
+        lines.push_back(platform::fromUtf8(loaded && index == fCurrentPlan ? "* " + name : name));
     }
     fWindow->setFlightPlans(std::move(lines));
 }
 
 void ServerLogic::showPilots()
 {
+    if (!fContentsShown) {
+        return;
+    }
     std::vector<std::u16string> lines;
     for (const Pilot& pilot : fPilots) {
         if (pilot.connected) {
@@ -452,7 +610,7 @@ void ServerLogic::showPilots()
 
 void ServerLogic::showStatus()
 {
-    if (!fWindow) {
+    if (!fContentsShown) {
         return;
     }
     std::vector<std::u16string> lines;
@@ -477,10 +635,9 @@ std::vector<std::string> ServerLogic::statusLines() const
         lines.push_back(LanguageTexts::format(
             texts.stopJoinIn, fJoinEndsAt == kNoLimit ? std::string("inf") : countdownText(fJoinEndsAt - sinceLoad)));
     } else if (fPhase == Phase::RaceStarting) {
-        const double countdown = plan->raceStartDelayMinutes > 0 ? plan->raceStartDelayMinutes
-                                                                 : fSetup.options.raceStartCountdownMinutes;
         lines.push_back(LanguageTexts::format(texts.status, texts.waitingForRaceStart));
-        lines.push_back(LanguageTexts::format(texts.raceStartsIn, countdownText(countdown * 60 - gameSecondsSince(fPhaseTick))));
+        lines.push_back(LanguageTexts::format(
+            texts.raceStartsIn, countdownText(raceStartCountdownMinutes() * 60 - gameSecondsSince(fPhaseTick))));
     } else {
         lines.push_back(LanguageTexts::format(texts.status, texts.raceInProgress));
         const auto leader = std::max_element(fPilots.begin(), fPilots.end(), [](const Pilot& a, const Pilot& b) {
@@ -489,7 +646,7 @@ std::vector<std::string> ServerLogic::statusLines() const
         if (leader != fPilots.end() && leader->startedTask) {
             lines.push_back(LanguageTexts::format(texts.leader, leader->name));
         }
-        const double flown = gameSecondsSince(fFlightTick) / 3600 * kGliderSpeedKmh;
+        const double flown = gameSecondsSince(fRaceTick) / 3600 * kGliderSpeedKmh;
         lines.push_back(LanguageTexts::format(texts.distanceFlown, plan->distanceKm > 0 ? std::min(flown, plan->distanceKm) : flown));
     }
     return lines;

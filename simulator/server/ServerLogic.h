@@ -7,6 +7,7 @@
 
 #include "platform/Clock.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,8 +16,10 @@ namespace simulator {
 
 // What the server program does, driven by its window, its clock and its scenario: loading flight
 // plans, the join and race-start countdowns, the race, the pilots' events, the admin commands, the
-// "Confirm" box and the result file. Time only moves through tick(), so an in-process host with a
-// virtual clock runs a whole race instantly.
+// "Confirm" box and the result file. Like the real program it takes its time: the window fills in
+// stage by stage, clicks, commands and close requests are answered a reaction time later, a task
+// loads over a while. Time only moves through tick(), so an in-process host with a virtual clock
+// runs a whole race instantly.
 class ServerLogic
 {
 public:
@@ -51,7 +54,19 @@ public:
     void setLoadDelay(int milliseconds) { fSetup.options.loadDelayMs = milliseconds; }
 
 private:
+    struct Reaction
+    {
+        std::uint32_t dueTick;
+        std::function<void()> action;
+    };
+
+    // Runs the action reactionMs from now, after the reactions already waiting.
+    void later(std::function<void()> action);
+    void runDueReactions();
+    // One moment of the server's life at fNow.
+    void step();
     void createWindow();
+    void showWindowContents();
     void onCommand(const std::u16string& text);
     void onAdminCommand(const std::string& command, const std::string& argument);
     void onStartStopButton();
@@ -63,6 +78,7 @@ private:
     void beginRaceStart();
     void beginRace();
     void endRace();
+    void restartOrStop();
     void stopTask();
     void changeJoinTime(const std::string& argument);
     void kickOrBan(const std::string& id, bool ban);
@@ -71,7 +87,9 @@ private:
     void runEvents(const std::vector<ScenarioEvent>& events, std::size_t& done, double elapsed);
     void apply(const ScenarioEvent& event);
     Pilot* connectedPilot(const std::string& name);
-    bool raceIsOver() const;
+    bool raceTimeIsOver() const;
+    double raceStartCountdownMinutes() const;
+    void debug(const std::string& line);
 
     double gameSecondsSince(std::uint32_t tick) const;
     double raceDurationSeconds() const;
@@ -88,6 +106,11 @@ private:
     bool fStartMinimized;
     std::unique_ptr<ServerWindow> fWindow;
     std::uint32_t fStartTick;
+    // The moment the server has reached; tick() brings it up to the clock.
+    std::uint32_t fNow;
+    std::vector<Reaction> fReactions;
+    // The status line and flight plans show once the window has filled in.
+    bool fContentsShown = false;
 
     Phase fPhase = Phase::Idle;
     bool fClosed = false;
@@ -99,6 +122,7 @@ private:
     std::uint32_t fPhaseTick = 0;
     std::uint32_t fLoadTick = 0;
     std::uint32_t fFlightTick = 0;
+    std::uint32_t fRaceTick = 0;
     // Game seconds after loading when joining closes; negative: no limit.
     double fJoinEndsAt = 0;
     std::vector<ScenarioEvent> fLoadEvents;

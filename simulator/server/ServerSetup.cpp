@@ -18,19 +18,22 @@ std::filesystem::path inFolder(const std::filesystem::path& folder, const std::s
 
 } // namespace
 
-ServerSetup ServerSetup::load(const std::filesystem::path& serverFolder, const std::vector<std::string>& arguments)
+ServerSetup ServerSetup::load(const std::filesystem::path& serverFolder, const std::vector<std::string>& arguments,
+                              const platform::Registry& registry)
 {
     ServerSetup setup;
     setup.folder = serverFolder;
     setup.host = HostConfig::load(serverFolder);
     setup.options = SimulatorOptions::load(serverFolder, arguments);
-    setup.texts = LanguageTexts::load(serverFolder, setup.options.language);
+    setup.texts = LanguageTexts::fromRegistry(registry);
     if (!setup.host.lastSfl.empty()) {
         setup.flightPlans = FlightPlan::loadList(inFolder(serverFolder, setup.host.lastSfl));
     }
     if (!setup.options.scenario.empty()) {
         setup.scenario = Scenario::load(inFolder(serverFolder, setup.options.scenario));
     }
+    std::error_code error;
+    setup.debug = std::filesystem::exists(serverFolder / "ServerDebug.dat", error);
     setup.collectProblems();
     return setup;
 }

@@ -10,10 +10,15 @@
 #include <string>
 #include <vector>
 
+namespace platform {
+class Registry;
+}
+
 namespace simulator {
 
-// Everything a server reads from its folder when it starts. Missing or broken files leave their part
-// empty or at its default; reading never fails.
+// Everything a server reads when it starts: its folder's files, and the language file of the
+// installation the registry names. Missing or broken files leave their part empty or at its default;
+// reading never fails.
 struct ServerSetup
 {
     std::filesystem::path folder;
@@ -22,10 +27,13 @@ struct ServerSetup
     LanguageTexts texts;
     SimulatorOptions options;
     Scenario scenario;
+    // "ServerDebug.dat" in the server folder asks for additional debug lines in the output.
+    bool debug = false;
     // The values of all these files that could not be used as given, one line each.
     std::vector<std::string> problems;
 
-    static ServerSetup load(const std::filesystem::path& serverFolder, const std::vector<std::string>& arguments);
+    static ServerSetup load(const std::filesystem::path& serverFolder, const std::vector<std::string>& arguments,
+                            const platform::Registry& registry);
 
 private:
     void collectProblems();

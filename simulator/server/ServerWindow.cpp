@@ -19,7 +19,7 @@ Rect rectAt(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_
 } // namespace
 
 ServerWindow::ServerWindow(WindowModel& model, std::u16string title, Shape shape, Callbacks callbacks)
-    : fModel(model), fCallbacks(std::move(callbacks))
+    : fModel(model), fCallbacks(std::move(callbacks)), fComplete(shape.complete)
 {
     if (shape.withOwner) {
         // The application window: no size of its own, in the middle of where the form is.
@@ -39,10 +39,18 @@ ServerWindow::ServerWindow(WindowModel& model, std::u16string title, Shape shape
     if (shape.minimized) {
         fModel.show(fMain, platform::ShowMode::Minimize);
     }
+    fModel.setHandler(fMain, [this](const WindowMessage& message) { onMainMessage(message); });
+}
+
+void ServerWindow::addControls()
+{
+    if (fOutput != 0) {
+        return;
+    }
     // Offsets from the window's top-left corner, title bar and frame included.
     fFlightPlans = addControl(fMain, u"TspListBox", rectAt(10, 40, 480, 80), 101);
     fStatus = addControl(fMain, u"TspListBox", rectAt(520, 110, 270, 80), 102);
-    if (shape.complete) {
+    if (fComplete) {
         fPilots = addControl(fMain, u"TspListBox", rectAt(520, 210, 270, 300), 103);
     }
     const WindowHandle panel = addControl(fMain, u"TspSkinPanel", rectAt(5, 130, 505, 430), 104);
@@ -50,7 +58,6 @@ ServerWindow::ServerWindow(WindowModel& model, std::u16string title, Shape shape
     fInput = addControl(panel, u"TspSkinEdit", rectAt(5, 395, 495, 24), 106);
     // The button covers (width - 100, height - 56), where the supervisor presses it.
     fButton = addControl(fMain, u"TspSkinButton", rectAt(kWidth - 150, kHeight - 70, 100, 28), 107, u"Start");
-    fModel.setHandler(fMain, [this](const WindowMessage& message) { onMainMessage(message); });
     fModel.setHandler(fInput, [this](const WindowMessage& message) { onInputMessage(message); });
 }
 
@@ -75,8 +82,28 @@ WindowHandle ServerWindow::addControl(WindowHandle parent, const char16_t* class
 
 void ServerWindow::appendOutput(const std::u16string& line)
 {
-    const bool empty = fModel.text(fOutput).empty();
-    fModel.appendText(fOutput, empty ? line : u"\r\n" + line);
+    if (fOutput == 0) {
+        return;
+    }
+    const std::u16string text = fModel.text(fOutput);
+    if (fOutputLimit <= 0) {
+        fModel.appendText(fOutput, text.empty() ? line : u"\r\n" + line);
+        return;
+    }
+    std::u16string kept = text.empty() ? line : text + u"\r\n" + line;
+    std::size_t lines = 1;
+    for (std::size_t at = kept.find(u"\r\n"); at != std::u16string::npos; at = kept.find(u"\r\n", at + 2)) {
+        ++lines;
+    }
+    std::size_t cut = 0;
+    for (; lines > static_cast<std::size_t>(fOutputLimit); --lines) {
+        cut = kept.find(u"\r\n", cut) + 2;
+    }
+    if (cut == 0) {
+        fModel.appendText(fOutput, text.empty() ? line : u"\r\n" + line);
+    } else {
+        fModel.setText(fOutput, kept.substr(cut));
+    }
 }
 
 void ServerWindow::setStatusLines(std::vector<std::u16string> lines)
@@ -98,7 +125,9 @@ void ServerWindow::setPilots(std::vector<std::u16string> lines)
 
 void ServerWindow::setButtonText(const std::u16string& text)
 {
-    fModel.setText(fButton, text);
+    if (fButton != 0) {
+        fModel.setText(fButton, text);
+    }
 }
 
 Rect ServerWindow::buttonArea() const
@@ -122,7 +151,7 @@ void ServerWindow::onMainMessage(const WindowMessage& message)
     if (message.kind != WindowMessage::Kind::Mouse) {
         return;
     }
-    const bool onButton = buttonArea().contains(message.x, message.y);
+    const bool onButton = fButton != 0 && buttonArea().contains(message.x, message.y);
     if (message.mouse == platform::MouseMessage::LeftButtonDown) {
         fButtonDown = onButton;
     } else if (message.mouse == platform::MouseMessage::LeftButtonUp) {

@@ -10,8 +10,9 @@ namespace simulator {
 
 // The server's main window in the window model: class "TDedicatedForm", an output memo, an input box,
 // three list boxes (flight plans, status lines, pilots) and the start/stop button, laid out where the
-// supervisor's window map looks for them, plus the modal "Confirm" box. It turns messages into calls
-// of the callbacks and keeps no server state of its own.
+// supervisor's window map looks for them, plus the modal "Confirm" box. The window comes bare; its
+// controls follow with addControls(). It turns messages into calls of the callbacks and keeps no
+// server state of its own.
 class ServerWindow
 {
 public:
@@ -35,6 +36,7 @@ public:
     static constexpr std::int32_t kHeight = 600;
 
     ServerWindow(WindowModel& model, std::u16string title, Shape shape, Callbacks callbacks);
+    void addControls();
     ~ServerWindow();
     ServerWindow(const ServerWindow&) = delete;
     ServerWindow& operator=(const ServerWindow&) = delete;
@@ -48,6 +50,8 @@ public:
     platform::WindowHandle statusBox() const { return fStatus; }
     platform::WindowHandle pilotBox() const { return fPilots; }
 
+    // The output box drops its oldest lines beyond this many; 0 or less: no limit.
+    void setOutputLimit(int lines) { fOutputLimit = lines; }
     void appendOutput(const std::u16string& line);
     void setStatusLines(std::vector<std::u16string> lines);
     void setFlightPlans(std::vector<std::u16string> lines);
@@ -83,6 +87,8 @@ private:
     std::function<void()> fOnConfirm;
     bool fButtonDown = false;
     platform::WindowHandle fConfirmButtonDown = 0;
+    int fOutputLimit = 0;
+    bool fComplete = true;
 };
 
 } // namespace simulator

@@ -4,9 +4,11 @@ namespace simulator {
 
 SimulatedServer::SimulatedServer(platform::ProcessId process, platform::ThreadId uiThread,
                                  const std::filesystem::path& folder, const std::vector<std::string>& arguments,
-                                 platform::Clock& clock, PortClaims& ports, bool startMinimized)
+                                 const platform::Registry& registry, platform::Clock& clock, PortClaims& ports,
+                                 bool startMinimized)
     : fModel(process, uiThread),
-      fLogic(std::make_unique<ServerLogic>(fModel, clock, ports, ServerSetup::load(folder, arguments), startMinimized))
+      fLogic(std::make_unique<ServerLogic>(fModel, clock, ports, ServerSetup::load(folder, arguments, registry),
+                                           startMinimized))
 {
 }
 

@@ -16,8 +16,8 @@ class SimulatedServer
 {
 public:
     SimulatedServer(platform::ProcessId process, platform::ThreadId uiThread, const std::filesystem::path& folder,
-                    const std::vector<std::string>& arguments, platform::Clock& clock, PortClaims& ports,
-                    bool startMinimized);
+                    const std::vector<std::string>& arguments, const platform::Registry& registry,
+                    platform::Clock& clock, PortClaims& ports, bool startMinimized);
 
     WindowModel& model() { return fModel; }
     ServerLogic& logic() { return *fLogic; }

@@ -17,6 +17,8 @@ constexpr double kMaxTimeScale = 1e6;
 constexpr double kMinTimeScale = 1e-3;
 constexpr double kMaxRaceMinutes = 7 * 24 * 60;
 constexpr double kMaxCountdownMinutes = 24 * 60;
+// Far more than any output box keeps; the trim counts its lines on every new one.
+constexpr double kMaxOutputLines = 1e6;
 
 std::set<int> portsOf(const std::string& text, NumberReader& numbers)
 {
@@ -61,10 +63,11 @@ SimulatorOptions SimulatorOptions::load(const std::filesystem::path& serverFolde
     options.timeScale = real("TimeScale", options.timeScale, kMinTimeScale, kMaxTimeScale);
     options.scenario = text("Scenario", options.scenario);
     options.badPorts = portsOf(text("BadPorts", ""), command.value("Simulator", "BadPorts") ? commandNumbers : fileNumbers);
-    options.language = text("Language", options.language);
     options.version = text("Version", options.version);
     options.startupDelayMs = milliseconds("StartupDelayMs", options.startupDelayMs);
+    options.reactionMs = milliseconds("ReactionMs", options.reactionMs);
     options.loadDelayMs = milliseconds("LoadDelayMs", options.loadDelayMs);
+    options.outputLines = static_cast<int>(std::llround(real("OutputLines", options.outputLines, 0, kMaxOutputLines)));
     options.raceMinutes = real("RaceMinutes", options.raceMinutes, 0, kMaxRaceMinutes);
     options.raceStartCountdownMinutes =
         real("RaceStartCountdownMinutes", options.raceStartCountdownMinutes, 0, kMaxCountdownMinutes);

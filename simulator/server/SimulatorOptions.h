@@ -18,13 +18,18 @@ struct SimulatorOptions
     std::string scenario;
     // Ports on which the server cannot start, as if they were blocked.
     std::set<int> badPorts;
-    std::string language;
     std::string version = "2.2.0";
     // Real milliseconds before the main window appears.
     int startupDelayMs = 0;
+    // Real milliseconds the program needs to react to a click, a command or a close request, and to
+    // fill in each stage of its window (controls, then flight plans and status line).
+    int reactionMs = 100;
     // Real milliseconds the start button needs to load a task.
-    int loadDelayMs = 0;
-    // Game minutes after which a race ends when not every pilot has landed; 0: from the task distance.
+    int loadDelayMs = 1000;
+    // The output box keeps at most this many lines and drops the oldest.
+    int outputLines = 1000;
+    // Game minutes after the race start at which the server ends the race (its task time), unless the
+    // scenario ends it earlier; 0: from the task distance.
     double raceMinutes = 0;
     // Game minutes of the race-start countdown when the flight plan gives none.
     double raceStartCountdownMinutes = 1;

@@ -295,8 +295,12 @@ QByteArray TIniDocument::toBytes(Encoding encoding, LineEnding lineEnding) const
     QByteArray bytes = encoding == fEncoding ? fMarks : markOf(encoding);
     for (const Section& section : fSections) {
         for (const Line& line : section.lines) {
-            bytes += keepLines && line.read ? line.raw : encodeLine(line.text, encoding);
-            if (&line == last && line.ending.isEmpty()) {
+            const bool endsFile = &line == last && line.ending.isEmpty();
+            // The odd byte of a UTF-16 file can stay only where it was, at the very end; anywhere
+            // else it would shift every following character by half.
+            const bool rawFits = !isUtf16(encoding) || line.raw.size() % 2 == 0 || endsFile;
+            bytes += keepLines && line.read && rawFits ? line.raw : encodeLine(line.text, encoding);
+            if (endsFile) {
                 break; // the file ended without a line break
             }
             bytes += keepEndings && !line.ending.isEmpty() ? encodeLine(line.ending, encoding) : ownBreak;

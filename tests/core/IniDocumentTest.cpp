@@ -285,3 +285,14 @@ TEST(IniDocument, AFileThatCannotBeConvertedIsNotDamaged)
     ASSERT_TRUE(document.saveToFile(fileName, Encoding::Utf8WithBom, LineEnding::CrLf)) << "the mark alone is no conversion";
     EXPECT_EQ(readBytes(fileName), "\xEF\xBB\xBF[a]\r\nk=\xFF\r\nj=2\r\n");
 }
+
+TEST(IniDocument, AKeyAddedAfterTheOddByteOfAUtf16FileKeepsTheFileReadable)
+{
+    TIniDocument document = parse("\xFF\xFE" + utf16LE(u"[a]\r\nk=v\r\nj=w"_s) + "\x41");
+    document.writeString(u"a"_s, u"new"_s, u"3"_s);
+
+    const TIniDocument reloaded = parse(written(document));
+    EXPECT_EQ(reloaded.readString(u"a"_s, u"k"_s), u"v"_s);
+    EXPECT_EQ(reloaded.readString(u"a"_s, u"new"_s), u"3"_s);
+    EXPECT_EQ(reloaded.keyNames(u"a"_s), (QStringList{u"k"_s, u"j"_s, u"new"_s}));
+}

@@ -1,17 +1,16 @@
 #include "flightplans/FPLExtraConfigFile.h"
+
+#include "IniEntries.h"
+#include "TestSupport.h"
+#include "core/IniDocument.h"
 #include "settings/HostIniFile.h"
 #include "settings/PendrelConfigFile.h"
-
-#include "core/IniDocument.h"
-
-#include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
 #include <memory>
 
 using namespace Qt::Literals::StringLiterals;
@@ -26,12 +25,12 @@ protected:
     QString flightPlan() const { return fFolder.filePath(u"race.fpl"_s); }
     QString settingsFile() const { return fFolder.filePath(u"race.pnd"_s); }
 
-    std::unique_ptr<TFPLExtraConfigFile> create(bool checkForOld = false,
-                                                const TFPLExtraConfigFile::OldSettingsConverter& convert = {}) const
+    std::unique_ptr<TFPLExtraConfigFile>
+    create(bool checkForOld = false, const TFPLExtraConfigFile::OldSettingsConverter& convert = {}) const
     {
-        return std::make_unique<TFPLExtraConfigFile>(flightPlan(), DefaultHostIniFile(), fDefaults.DefaultConfig(),
-                                                     fDefaults.DefaultConfig(), fDefaults.DefaultServerConfig(),
-                                                     checkForOld, convert);
+        return std::make_unique<TFPLExtraConfigFile>(flightPlan(), DefaultHostIniFile(),
+                                                     fDefaults.DefaultConfig(), fDefaults.DefaultConfig(),
+                                                     fDefaults.DefaultServerConfig(), checkForOld, convert);
     }
     std::unique_ptr<TFPLExtraConfigFile> loaded() const
     {
@@ -94,8 +93,8 @@ TEST_F(FPLExtraConfigFileTest, JoinTimeLimitIsMinutesOrInfinite)
         std::optional<std::int32_t> minutes;
     };
     auto file = create();
-    for (const Case& c : {Case{u"inf"_s, 999999}, Case{u"INF"_s, 999999}, Case{u"15"_s, 15},
-                          Case{u"soon"_s, std::nullopt}}) {
+    for (const Case& c :
+         {Case{u"inf"_s, 999999}, Case{u"INF"_s, 999999}, Case{u"15"_s, 15}, Case{u"soon"_s, std::nullopt}}) {
         file->JoinTimeLimit.Value = c.text;
         EXPECT_EQ(file->JoinTimeLimitMinutes(), c.minutes) << c.text.toStdString();
     }
@@ -106,10 +105,11 @@ TEST_F(FPLExtraConfigFileTest, EveryKeySetYieldsEveryValue)
     auto file = create();
     int n = 0;
     for (TConfigStringItem* item :
-         {&file->ServerName, &file->Password, &file->AdminPassword, &file->JoinTimeLimit, &file->FlightDescription,
-          &file->CheckServerlistFor, &file->LogFileName, &file->DSResultFileName, &file->LogMailRecipient,
-          &file->LogMailSubject, &file->LogFTPServer, &file->LogFTPDirectory, &file->LogFTPUsername,
-          &file->LogFTPPassword, &file->CompetitionName, &file->CompetitionPassword, &file->PeriodicalText}) {
+         {&file->ServerName, &file->Password, &file->AdminPassword, &file->JoinTimeLimit,
+          &file->FlightDescription, &file->CheckServerlistFor, &file->LogFileName, &file->DSResultFileName,
+          &file->LogMailRecipient, &file->LogMailSubject, &file->LogFTPServer, &file->LogFTPDirectory,
+          &file->LogFTPUsername, &file->LogFTPPassword, &file->CompetitionName, &file->CompetitionPassword,
+          &file->PeriodicalText}) {
         item->UseIt = true;
         item->Value = u"value "_s + QString::number(++n) + u" ä"_s;
     }
@@ -117,17 +117,17 @@ TEST_F(FPLExtraConfigFileTest, EveryKeySetYieldsEveryValue)
         event.UseIt = true;
         event.Value = u"event\r\n"_s + QString::number(++n);
     }
-    for (TConfigIntItem* item : {&file->MaxPing, &file->MinPlayers, &file->MaxPlayers, &file->LogfileSendOption,
-                                 &file->LogMailAttachment, &file->UseOtherServers, &file->RunOtherServerWithUser,
-                                 &file->PeriodicalTextEvery}) {
+    for (TConfigIntItem* item : {&file->MaxPing, &file->MinPlayers, &file->MaxPlayers,
+                                 &file->LogfileSendOption, &file->LogMailAttachment, &file->UseOtherServers,
+                                 &file->RunOtherServerWithUser, &file->PeriodicalTextEvery}) {
         item->UseIt = true;
         item->Value = ++n;
     }
-    for (TConfigBoolItem* item : {&file->AdvertiseOnWeb, &file->AllowSaveFlightplan, &file->AutomaticStart,
-                                  &file->ResetStopJoinWithFirstUser, &file->UseVoteKick, &file->UseLogfile,
-                                  &file->SaveEventsOnly, &file->SaveAsCSV, &file->DontSaveEmptyLogs,
-                                  &file->CheckServerlist, &file->LogFTPPassive, &file->RunTaskOnlyOnce,
-                                  &file->UsePeriodicalText, &file->PeriodicalTextStopWhenRace}) {
+    for (TConfigBoolItem* item :
+         {&file->AdvertiseOnWeb, &file->AllowSaveFlightplan, &file->AutomaticStart,
+          &file->ResetStopJoinWithFirstUser, &file->UseVoteKick, &file->UseLogfile, &file->SaveEventsOnly,
+          &file->SaveAsCSV, &file->DontSaveEmptyLogs, &file->CheckServerlist, &file->LogFTPPassive,
+          &file->RunTaskOnlyOnce, &file->UsePeriodicalText, &file->PeriodicalTextStopWhenRace}) {
         item->UseIt = true;
         item->Value = !item->DefaultValue;
     }
@@ -154,6 +154,77 @@ TEST_F(FPLExtraConfigFileTest, EveryKeySetYieldsEveryValue)
     EXPECT_EQ(readBytes(settingsFile()), bytes);
 }
 
+// The fixture is written by hand, every section and key spelled as the settings file has them: a key
+// renamed in the program shows both when the fixture is read and when its values are saved.
+TEST_F(FPLExtraConfigFileTest, AFileWrittenByHandWithEveryKeyLoadsAndIsSavedAlike)
+{
+    const QString fixture = testDataPath(u"flightplans/every_key.pnd"_s);
+    writeBytes(settingsFile(), readBytes(fixture));
+    auto file = loaded();
+
+    const std::pair<const TConfigStringItem*, QString> texts[] = {
+        {&file->ServerName, u"Pnd Server"_s},
+        {&file->Password, u"pnd pass"_s},
+        {&file->AdminPassword, u"pnd admin"_s},
+        {&file->JoinTimeLimit, u"INF"_s},
+        {&file->FlightDescription, u"First line\r\nsecond line"_s},
+        {&file->CheckServerlistFor, u"Pnd list"_s},
+        {&file->LogFileName, u"pnd-<DATE>.txt"_s},
+        {&file->DSResultFileName, u"pnd-<DATE>.csv"_s},
+        {&file->LogMailRecipient, u"pnd@x.org"_s},
+        {&file->LogMailSubject, u"Pnd <SERVERNAME>"_s},
+        {&file->LogFTPServer, u"ftp.pnd.org"_s},
+        {&file->LogFTPDirectory, u"/pnd"_s},
+        {&file->LogFTPUsername, u"pnduser"_s},
+        {&file->LogFTPPassword, u"pnd ftp"_s},
+        {&file->CompetitionName, u"Pnd Cup"_s},
+        {&file->CompetitionPassword, u"pnd cup"_s},
+        {&file->PeriodicalText, u"Pnd periodic\r\ntext"_s},
+    };
+    for (const auto& [item, value] : texts) {
+        EXPECT_TRUE(item->UseIt) << item->Ident().toStdString();
+        EXPECT_EQ(item->Value, value) << item->Ident().toStdString();
+    }
+    const std::pair<const TConfigIntItem*, std::int32_t> numbers[] = {
+        {&file->MaxPing, 450},
+        {&file->MinPlayers, 3},
+        {&file->MaxPlayers, 17},
+        {&file->LogfileSendOption, 3},
+        {&file->LogMailAttachment, 2},
+        {&file->UseOtherServers, 2},
+        {&file->RunOtherServerWithUser, 12},
+        {&file->PeriodicalTextEvery, 9},
+    };
+    for (const auto& [item, value] : numbers) {
+        EXPECT_TRUE(item->UseIt) << item->Ident().toStdString();
+        EXPECT_EQ(item->Value, value) << item->Ident().toStdString();
+    }
+    const std::pair<const TConfigBoolItem*, bool> flags[] = {
+        {&file->AdvertiseOnWeb, false},   {&file->AllowSaveFlightplan, false},
+        {&file->AutomaticStart, false},   {&file->ResetStopJoinWithFirstUser, true},
+        {&file->UseVoteKick, false},      {&file->UseLogfile, true},
+        {&file->SaveEventsOnly, true},    {&file->SaveAsCSV, true},
+        {&file->DontSaveEmptyLogs, true}, {&file->CheckServerlist, true},
+        {&file->LogFTPPassive, true},     {&file->RunTaskOnlyOnce, true},
+        {&file->UsePeriodicalText, true}, {&file->PeriodicalTextStopWhenRace, false},
+    };
+    for (const auto& [item, value] : flags) {
+        EXPECT_TRUE(item->UseIt) << item->Ident().toStdString();
+        EXPECT_EQ(item->Value, value) << item->Ident().toStdString();
+    }
+    EXPECT_TRUE(file->RaceStart.UseIt && file->TimeWindow.UseIt);
+    EXPECT_EQ(file->RaceStart.Value, 15);
+    EXPECT_EQ(file->TimeWindow.Value, 45);
+    for (std::size_t i = 0; i < file->Events.size(); ++i) {
+        EXPECT_TRUE(file->Events[i].UseIt) << i;
+        EXPECT_EQ(file->Events[i].Value, u"Pnd event "_s + QString::number(i));
+    }
+
+    const QString saved = fFolder.filePath(u"saved.pnd"_s);
+    ASSERT_TRUE(file->Save(saved));
+    EXPECT_EQ(iniEntries(saved), iniEntries(fixture));
+}
+
 TEST_F(FPLExtraConfigFileTest, AnItemSwitchedOffLosesItsKey)
 {
     writeBytes(settingsFile(), "\xEF\xBB\xBF[DedicatedServer]\r\nMaxPlayers=12\r\nMinPlayers=2\r\n");
@@ -169,7 +240,8 @@ TEST_F(FPLExtraConfigFileTest, AnEightBitFileIsReadRightAndReplacedByUtf8)
     auto file = loaded();
     EXPECT_EQ(file->ServerName.Value, u"München"_s);
     ASSERT_TRUE(file->Save());
-    EXPECT_EQ(readBytes(settingsFile()), QByteArray("\xEF\xBB\xBF[DedicatedServer]\r\nServerName=M\xC3\xBCnchen\r\n"));
+    EXPECT_EQ(readBytes(settingsFile()),
+              QByteArray("\xEF\xBB\xBF[DedicatedServer]\r\nServerName=M\xC3\xBCnchen\r\n"));
 }
 
 TEST_F(FPLExtraConfigFileTest, ImportExportAndDelete)
@@ -195,7 +267,8 @@ TEST_F(FPLExtraConfigFileTest, ImportExportAndDelete)
 TEST_F(FPLExtraConfigFileTest, OlderSettingsAreConvertedWhenAsked)
 {
     int calls = 0;
-    const auto convert = [&](const QString& plan, const THostIniFile&, const TConfiguration&, const TConfiguration&) {
+    const auto convert = [&](const QString& plan, const THostIniFile&, const TConfiguration&,
+                             const TConfiguration&) {
         ++calls;
         EXPECT_EQ(plan, flightPlan());
         writeBytes(settingsFile(), "\xEF\xBB\xBF[DedicatedServer]\r\nMaxPlayers=3\r\n");

@@ -163,13 +163,14 @@ TEST(WindowSpyTest, ListsWindowsAndControlsRelativeToTheWindow)
               std::string::npos)
         << text;
     EXPECT_NE(text.find("id 102 class \"TspListBox\" rect 520,110,-10,-410"), std::string::npos) << text;
-    EXPECT_NE(text.find("item 0 \"* Sample1.fpl\""), std::string::npos) << text;
+    EXPECT_NE(text.find("item 0 \"Sample1.fpl\""), std::string::npos) << text;
 
     const ServerWindowHandles server = harness->findServerWindow(process);
     EXPECT_TRUE(spy.type(server.input, u".start"));
-    EXPECT_TRUE(containsLine(harness->windows(), server.output, u"No task is loaded."));
+    EXPECT_TRUE(harness->waitUntil([&] { return containsLine(harness->windows(), server.output, u"No task is loaded."); }));
     EXPECT_TRUE(spy.click(server.main, 700, 544));
-    EXPECT_TRUE(containsLine(harness->windows(), server.output, u"Dedicated server started"));
+    EXPECT_TRUE(harness->waitUntil(
+        [&] { return containsLine(harness->windows(), server.output, u"Dedicated server started"); }));
     std::ostringstream nothing;
     EXPECT_EQ(spy.list(executable + u"x", nothing), 0);
 }
@@ -253,8 +254,8 @@ TEST_F(RunningSimulatorTest, SpyWorksAServerAndItsConfirmBoxAndInjectsFaults)
 
     EXPECT_EQ(runSpy({"--fault", "stayopen", pid}).exitCode, 0);
     windows().postSystemCommand(fServer.main, platform::SystemCommand::Close);
-    const platform::WindowHandle confirm = fHarness->findDialog(fProcess, u"Confirm");
-    ASSERT_NE(confirm, 0u);
+    platform::WindowHandle confirm = 0;
+    ASSERT_TRUE(fHarness->waitUntil([&] { return (confirm = fHarness->findDialog(fProcess, u"Confirm")) != 0; }));
     const std::vector<platform::WindowHandle> buttons = windows().childWindows(confirm);
     ASSERT_EQ(buttons.size(), 3u);
     EXPECT_EQ(windows().windowText(buttons[1]), u"Yes");

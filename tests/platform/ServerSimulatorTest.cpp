@@ -3,12 +3,16 @@
 #include "SimulatorHarness.h"
 
 #include "platform/Text.h"
+#include "platform/VirtualClock.h"
+#include "simulator/fake/FakeRegistry.h"
 #include "simulator/fake/FakeWindowSystem.h"
+#include "simulator/server/Scenario.h"
 #include "simulator/server/ServerLogic.h"
 #include "simulator/server/ServerSetup.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -48,6 +52,44 @@ protected:
     }
 
     std::vector<std::u16string> output() { return linesOf(windows().windowText(fServer.output)); }
+
+    long outputCount(const std::u16string& line)
+    {
+        const std::vector<std::u16string> lines = output();
+        return std::count(lines.begin(), lines.end(), line);
+    }
+
+    bool statusShows(const std::u16string& prefix, int timeoutMs = 5000)
+    {
+        return fHarness->waitUntil([&] { return anyItemStartsWith(windows(), fServer.status, prefix); }, timeoutMs);
+    }
+
+    // Lets the clock run for a while, looking at the server all along as a supervisor does.
+    void wait(int milliseconds)
+    {
+        fHarness->waitUntil(
+            [&] {
+                windows().processSnapshot();
+                return false;
+            },
+            milliseconds);
+    }
+
+    void appendToSimulatorIni(const std::string& folder, const std::string& lines)
+    {
+        std::ofstream(fFolder.path() / folder / "simulator.ini", std::ios::app) << lines;
+    }
+
+    // Gives a key of the folder's host.ini another value.
+    static void setHostValue(const std::filesystem::path& folder, const std::string& key, const std::string& value)
+    {
+        std::ifstream in(folder / "host.ini", std::ios::binary);
+        std::string host((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        in.close();
+        const std::size_t start = host.find("\n" + key + "=") + key.size() + 2;
+        host.replace(start, host.find('\r', start) - start, value);
+        std::ofstream(folder / "host.ini", std::ios::binary) << host;
+    }
 
     std::vector<std::filesystem::path> raceResults()
     {
@@ -94,6 +136,7 @@ TEST_F(ServerSimulatorTest, PilotsFollowTheScenarioThroughARaceToItsResultFile)
     ASSERT_TRUE(outputShows(u"Flight started.", 60 * 1000));
     EXPECT_TRUE(anyItemStartsWith(windows(), fServer.pilots, u"Tom (1234)"));
     ASSERT_TRUE(outputShows(u"Dedicated server restarting.", 3 * 60 * 1000));
+    ASSERT_TRUE(fHarness->waitUntil([&] { return windows().listBoxItem(fServer.flightPlans, 1) == u"* Sample2.fpl"; }));
 
     const std::vector<std::u16string> expected{u"Dedicated server started",
                                                u"Tom(1234) connected.",
@@ -104,6 +147,7 @@ TEST_F(ServerSimulatorTest, PilotsFollowTheScenarioThroughARaceToItsResultFile)
                                                u"Flight started.",
                                                u"Tom released",
                                                u"Anna released",
+                                               u"Race started!",
                                                u"Tom started task.",
                                                u"Anna started task.",
                                                u"Tom turned North Hill.",
@@ -114,7 +158,6 @@ TEST_F(ServerSimulatorTest, PilotsFollowTheScenarioThroughARaceToItsResultFile)
                                                u"Dedicated server restarting.",
                                                u"Dedicated server started"};
     EXPECT_EQ(output(), expected);
-    EXPECT_EQ(windows().listBoxItem(fServer.flightPlans, 1), u"* Sample2.fpl");
 
     const std::vector<std::filesystem::path> results = raceResults();
     ASSERT_EQ(results.size(), 1u);
@@ -126,6 +169,43 @@ TEST_F(ServerSimulatorTest, PilotsFollowTheScenarioThroughARaceToItsResultFile)
     std::getline(file, second);
     EXPECT_EQ(first.substr(0, first.find(",,") + 5), "1,1234,Tom,,TS,");
     EXPECT_TRUE(second.starts_with("2,77,Anna,,An,Crashed")) << second;
+}
+
+// Landings do not end a race: the server goes on until it ends the race itself.
+TEST_F(ServerSimulatorTest, RaceGoesOnAfterEveryPilotLandedUntilTheServerEndsIt)
+{
+    const struct
+    {
+        const char* name;
+        std::string scenarioEnd;
+        std::string simulatorIni;
+        // Game seconds from the flight start: still racing at the first, restarted by the second.
+        int stillRacing;
+        int ended;
+    } cases[] = {
+        {"ended by the scenario", "flight 900 endrace\n", "", 880, 920},
+        {"ended by the task time", "", "RaceMinutes=20\r\n", 60 + 1180, 60 + 1220},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.name);
+        simulator::ServerFolderOptions options;
+        options.timeScale = 60;
+        options.joinTimeLimit = 1;
+        options.scenario = "load 1 connect Tom 1\nload 2 join Tom\nflight 5 release Tom\nflight 100 land Tom\n" +
+                           item.scenarioEnd;
+        const std::string folder = std::string("Server ") + item.name;
+        fExecutable = fHarness->installServer(fFolder.path() / folder, options);
+        appendToSimulatorIni(folder, item.simulatorIni);
+        fServer = fHarness->findServerWindow(fHarness->startServer(fExecutable));
+        clickStartStop(fServer);
+        ASSERT_TRUE(outputShows(u"Flight started.", 2 * 60 * 1000));
+        // One game second is 1000 / 60 real milliseconds.
+        ASSERT_TRUE(outputShows(u"Tom landed.", 100 * 1000 / 60 + 100));
+        wait((item.stillRacing - 100) * 1000 / 60);
+        EXPECT_FALSE(containsLine(windows(), fServer.output, u"Dedicated server restarting."));
+        EXPECT_TRUE(anyItemStartsWith(windows(), fServer.status, u"DistanceFlown:"));
+        EXPECT_TRUE(outputShows(u"Dedicated server restarting.", (item.ended - item.stillRacing) * 1000 / 60));
+    }
 }
 
 TEST_F(ServerSimulatorTest, LastFlightPlanEndsWithTheServerStopped)
@@ -148,22 +228,29 @@ TEST_F(ServerSimulatorTest, StatusLinesFollowTheTaskFromJoinToRace)
     options.timeScale = 60;
     start(options);
     clickStartStop(fServer);
+    ASSERT_TRUE(statusShows(u"Stop join in:"));
     const std::vector<std::u16string> joining = windows().listBoxItems(fServer.status);
-    EXPECT_EQ(joining, (std::vector<std::u16string>{u"Time: 12:00:00", u"Status: joining enabled", u"Stop join in: 2:00"}));
-    ASSERT_TRUE(fHarness->waitUntil([&] { return anyItemStartsWith(windows(), fServer.status, u"Race starts in:"); }, 2100));
-    EXPECT_EQ(windows().listBoxItem(fServer.status, 2), u"Race starts in: 1:00");
-    ASSERT_TRUE(fHarness->waitUntil([&] { return anyItemStartsWith(windows(), fServer.status, u"DistanceFlown:"); }, 1100));
+    EXPECT_EQ(joining,
+              (std::vector<std::u16string>{u"Time: 12:00:00", u"Status: joining enabled", u"Stop join in: 0:02:00"}));
+
+    // The flight starts with the join time's end; the race, and with it the distance, a countdown later.
+    ASSERT_TRUE(outputShows(u"Flight started.", 2100));
+    EXPECT_EQ(windows().listBoxItem(fServer.status, 2), u"Race starts in: 0:01:00");
+    EXPECT_FALSE(containsLine(windows(), fServer.output, u"Race started!"));
+    ASSERT_TRUE(outputShows(u"Race started!", 1100));
+    EXPECT_TRUE(anyItemStartsWith(windows(), fServer.status, u"DistanceFlown: 0.0 km"));
     EXPECT_TRUE(anyItemStartsWith(windows(), fServer.status, u"Status: race in progress"));
 }
 
 TEST_F(ServerSimulatorTest, AdminCommandsChangeJoinTimeAndRemovePilots)
 {
     simulator::ServerFolderOptions options;
-    options.scenario = "load 1 connect Tom 1234\nload 1 connect Eve 666\nload 300 connect Eve 666\n";
+    options.scenario = "load 1 connect Tom 1234\nload 1 connect Eve 666\nload 1 connect Tim 11 T1\n"
+                       "load 1 connect Tam 12 T1\nload 300 connect Eve 666\n";
     options.timeScale = 60;
     start(options);
     clickStartStop(fServer);
-    ASSERT_TRUE(outputShows(u"Eve(666) connected."));
+    ASSERT_TRUE(outputShows(u"Tam(12) connected."));
     const struct
     {
         std::u16string typed;
@@ -175,41 +262,96 @@ TEST_F(ServerSimulatorTest, AdminCommandsChangeJoinTimeAndRemovePilots)
         {u".stopjoin soon", u"Syntax: .stopjoin TimeInMinutes or .stopjoin inf"},
         {u".kick 1234", u"Tom was kicked."},
         {u".ban 666", u"Eve was banned."},
-        {u".kick 999", u"No player with ID 999."},
+        {u".kick 999", u"Player does not exist or is not unique."},
+        {u".kick T1", u"Player does not exist or is not unique."},
         {u".launch", u"Unknown command .launch."},
     };
     for (const auto& item : cases) {
+        const long before = outputCount(item.answer);
         type(item.typed);
-        EXPECT_TRUE(outputShows(item.answer)) << platform::toUtf8(item.typed);
+        EXPECT_TRUE(fHarness->waitUntil([&] { return outputCount(item.answer) == before + 1; }))
+            << platform::toUtf8(item.typed);
     }
     EXPECT_TRUE(containsLine(windows(), fServer.output, u"Tom disconnected."));
-    EXPECT_EQ(windows().listBoxCount(fServer.pilots), 0);
+    EXPECT_EQ(windows().listBoxItems(fServer.pilots), (std::vector<std::u16string>{u"Tim (11)", u"Tam (12)"}));
     // A banned pilot cannot come back.
-    fHarness->waitUntil([] { return false; }, 6000);
-    EXPECT_EQ(windows().listBoxCount(fServer.pilots), 0);
+    wait(6000);
+    EXPECT_EQ(windows().listBoxCount(fServer.pilots), 2);
 }
 
-TEST_F(ServerSimulatorTest, LanguageFileGivesTitleAndStatusTexts)
+// The texts come from the language file of the installation and language the registry names, as the
+// supervisor finds them, never from the server's own folder.
+TEST_F(ServerSimulatorTest, LanguageFileOfTheRegisteredInstallationGivesTitleAndStatusTexts)
 {
-    simulator::ServerFolderOptions options;
-    options.language = "German";
-    options.texts.windowTitle = "Condor Dedizierter Server Version";
-    options.texts.serverNotRunning = "Server l\u00e4uft nicht";
-    options.texts.stopJoinIn = "Beitritt endet in: %s";
-    options.texts.status = "Zustand: %s";
-    options.texts.joiningEnabled = "Beitritt m\u00f6glich";
-    options.texts.time = "Zeit: %s";
-    fExecutable = fHarness->installServer(fFolder.path() / "Server", options);
-    ASSERT_TRUE(windows().openFile(fExecutable, u"", u"", platform::ShowMode::ShowNormal));
-    const ProcessId process = fHarness->processesOf(fExecutable).at(0).processId;
-    const platform::WindowHandle main = windows().threadWindows(process).at(0);
-    EXPECT_EQ(windows().windowText(main), u"Condor Dedizierter Server Version 2.2.0");
-    const platform::WindowHandle status = windows().childWindows(main).at(1);
-    EXPECT_EQ(windows().listBoxItems(status), std::vector<std::u16string>{u"Server l\u00e4uft nicht"});
-    windows().postMouse(main, platform::MouseMessage::LeftButtonDown, 700, 544);
-    windows().postMouse(main, platform::MouseMessage::LeftButtonUp, 700, 544);
-    EXPECT_EQ(windows().listBoxItems(status),
-              (std::vector<std::u16string>{u"Zeit: 12:00:00", u"Zustand: Beitritt m\u00f6glich", u"Beitritt endet in: 10:00"}));
+    using platform::RegistryRoot;
+    platform::FakeWindowSystem& fake = dynamic_cast<platform::FakeWindowSystem&>(windows());
+    platform::FakeRegistry& registry = fake.registry();
+    simulator::ServerFolderOptions german;
+    german.language = "German";
+    german.texts = simulator::LanguageTexts::forLanguage("German");
+    const std::filesystem::path condor = fFolder.path() / "Condor";
+    fHarness->installServer(condor, german);
+    const std::filesystem::path noProgram = fFolder.path() / "NoProgram";
+    fHarness->installServer(noProgram, german);
+    std::filesystem::remove(noProgram / "CondorDedicated.exe");
+    // The server's own folder holds a German file too.
+    fExecutable = fHarness->installServer(fFolder.path() / "Server", german);
+
+    const std::vector<std::u16string> germanLines{u"Spielzeit: 12:00:00", u"Lage: Einstieg offen",
+                                                  u"Einstieg endet in: 0:10:00"};
+    const std::vector<std::u16string> englishLines{u"Time: 12:00:00", u"Status: joining enabled",
+                                                   u"Stop join in: 0:10:00"};
+    const struct
+    {
+        const char* name;
+        std::filesystem::path userFolder;
+        std::filesystem::path machineFolder;
+        std::u16string language;
+        std::u16string title;
+        std::u16string notRunning;
+        std::vector<std::u16string> joining;
+    } cases[] = {
+        {"the user's installation in German", condor, {}, u"German", u"Condor Wettbewerbsserver, Version 2.2.0",
+         u"Server ist nicht gestartet", germanLines},
+        {"the machine's installation when the user has none", {}, condor, u"German",
+         u"Condor Wettbewerbsserver, Version 2.2.0", u"Server ist nicht gestartet", germanLines},
+        {"no installation named", {}, {}, u"German", u"Condor dedicated server version 2.2.0", u"Server not running",
+         englishLines},
+        {"an installation without the program", noProgram, {}, u"German", u"Condor dedicated server version 2.2.0",
+         u"Server not running", englishLines},
+        {"a language without a file", condor, {}, u"Klingon", u"Condor dedicated server version 2.2.0",
+         u"Server not running", englishLines},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.name);
+        registry.clear();
+        registry.set(RegistryRoot::CurrentUser, u"SOFTWARE\\Condor", u"InstallDir", pathText(item.userFolder));
+        registry.set(RegistryRoot::LocalMachine, u"SOFTWARE\\Condor", u"InstallDir", pathText(item.machineFolder));
+        registry.set(RegistryRoot::CurrentUser, u"SOFTWARE\\Condor", u"Language", item.language);
+        std::vector<ProcessId> before;
+        for (const platform::ProcessEntry& entry : fHarness->processesOf(fExecutable)) {
+            before.push_back(entry.processId);
+        }
+        ASSERT_TRUE(windows().openFile(fExecutable, u"", u"", platform::ShowMode::ShowNormal));
+        const ProcessId process = fHarness->processesOf(fExecutable).back().processId;
+        ASSERT_EQ(std::count(before.begin(), before.end(), process), 0);
+        platform::WindowHandle main = 0;
+        platform::WindowHandle status = 0;
+        ASSERT_TRUE(fHarness->waitUntil([&] {
+            const std::vector<platform::WindowHandle> windowsOf = windows().threadWindows(process);
+            main = windowsOf.empty() ? 0 : windowsOf[0];
+            const std::vector<platform::WindowHandle> controls = windows().childWindows(main);
+            status = controls.size() > 1 ? controls[1] : 0;
+            return windows().listBoxCount(status) > 0;
+        }));
+        EXPECT_EQ(windows().windowText(main), item.title);
+        EXPECT_EQ(windows().listBoxItems(status), std::vector<std::u16string>{item.notRunning});
+        windows().postMouse(main, platform::MouseMessage::LeftButtonDown, 700, 544);
+        windows().postMouse(main, platform::MouseMessage::LeftButtonUp, 700, 544);
+        EXPECT_TRUE(fHarness->waitUntil([&] { return windows().listBoxCount(status) == 3; }));
+        EXPECT_EQ(windows().listBoxItems(status), item.joining);
+        fake.endProcess(process);
+    }
 }
 
 TEST_F(ServerSimulatorTest, TakenOrBadPortKeepsTheServerFromStarting)
@@ -266,7 +408,9 @@ TEST_F(ServerSimulatorTest, BrokenFilesGiveAServerWithAnEmptyList)
         const ServerWindowHandles server = fHarness->findServerWindow(process);
         EXPECT_EQ(windows().listBoxCount(server.flightPlans), 0) << item.name;
         clickStartStop(server);
-        EXPECT_TRUE(containsLine(windows(), server.output, u"There is no flight plan to load.")) << item.name;
+        EXPECT_TRUE(fHarness->waitUntil([&] {
+            return containsLine(windows(), server.output, u"There is no flight plan to load.");
+        })) << item.name;
     }
 }
 
@@ -274,12 +418,15 @@ TEST_F(ServerSimulatorTest, CloseDuringATaskAsksAndClosesOnEnter)
 {
     const ProcessId process = start(simulator::ServerFolderOptions());
     clickStartStop(fServer);
+    ASSERT_TRUE(statusShows(u"Stop join in:"));
     windows().postSystemCommand(fServer.main, platform::SystemCommand::Close);
-    const platform::WindowHandle confirm = fHarness->findDialog(process, u"Confirm");
-    ASSERT_NE(confirm, 0u);
+    platform::WindowHandle confirm = 0;
+    ASSERT_TRUE(fHarness->waitUntil([&] { return (confirm = fHarness->findDialog(process, u"Confirm")) != 0; }));
     // The modal box keeps the main window from reacting.
     clickStartStop(fServer);
-    EXPECT_TRUE(fHarness->processesOf(fExecutable).size() == 1);
+    wait(500);
+    EXPECT_EQ(fHarness->processesOf(fExecutable).size(), 1u);
+    EXPECT_EQ(fHarness->findDialog(process, u"Confirm"), confirm);
     windows().postKeyDownEnter(confirm);
     EXPECT_TRUE(fHarness->processesOf(fExecutable).empty());
 }
@@ -291,12 +438,13 @@ TEST_F(ServerSimulatorTest, FaultsRefuseCloseAndSlowStart)
     ASSERT_NE(logic, nullptr);
     logic->setRefuseClose(true);
     windows().postSystemCommand(fServer.main, platform::SystemCommand::Close);
-    EXPECT_EQ(fHarness->processesOf(fExecutable).size(), 1u);
+    EXPECT_FALSE(fHarness->waitUntil([&] { return fHarness->processesOf(fExecutable).empty(); }, 1000));
 
     logic->setLoadDelay(3000);
     clickStartStop(fServer);
+    wait(3000);
     EXPECT_EQ(windows().listBoxItems(fServer.status), std::vector<std::u16string>{u"Server not running"});
-    EXPECT_TRUE(fHarness->waitUntil([&] { return anyItemStartsWith(windows(), fServer.status, u"Stop join in:"); }, 3100));
+    EXPECT_TRUE(statusShows(u"Stop join in:", 200));
 
     logic->injectStatus(u"Extra status");
     EXPECT_TRUE(anyItemStartsWith(windows(), fServer.status, u"Extra status"));
@@ -425,7 +573,7 @@ TEST_P(ServerNumberTest, ValueIsClampedOrReplacedAndReportedAndTheServerRunsWith
     const std::filesystem::path serverFolder = folder.path() / "Server";
     setValue(serverFolder / item.file, item.key, item.value);
 
-    const simulator::ServerSetup setup = simulator::ServerSetup::load(serverFolder, {});
+    const simulator::ServerSetup setup = simulator::ServerSetup::load(serverFolder, {}, platform::FakeRegistry());
     EXPECT_DOUBLE_EQ(item.used(setup), item.expected);
     ASSERT_EQ(setup.problems.size(), 1u);
     EXPECT_NE(setup.problems[0].find(std::string(item.key) + "="), std::string::npos) << setup.problems[0];
@@ -464,7 +612,8 @@ TEST(ServerSetupNumbersTest, NumbersThatFitAreNotReported)
     const std::unique_ptr<SimulatorHarness> harness = createFakeHarness();
     harness->installServer(folder.path() / "Server", simulator::ServerFolderOptions());
     setValue(folder.path() / "Server" / "simulator.ini", "LoadDelayMs", "1500");
-    const simulator::ServerSetup setup = simulator::ServerSetup::load(folder.path() / "Server", {"--TimeScale=2.5"});
+    const simulator::ServerSetup setup = simulator::ServerSetup::load(folder.path() / "Server", {"--TimeScale=2.5"},
+                                                                      platform::FakeRegistry());
     EXPECT_EQ(setup.options.loadDelayMs, 1500);
     EXPECT_EQ(setup.options.timeScale, 2.5);
     EXPECT_TRUE(setup.problems.empty()) << setup.problems.at(0);
@@ -472,5 +621,261 @@ TEST(ServerSetupNumbersTest, NumbersThatFitAreNotReported)
 
 INSTANTIATE_TEST_SUITE_P(Values, ServerNumberTest, ::testing::ValuesIn(kNumberCases),
                          [](const auto& param) { return std::string(param.param.name); });
+
+// Like the real program, the simulator takes its time: a window fills in stage by stage and every
+// click, command and close request is answered a reaction time later.
+TEST_F(ServerSimulatorTest, ReactionsComeAReactionTimeLater)
+{
+    const std::filesystem::path folder = fFolder.path() / "Slow";
+    fExecutable = fHarness->installServer(folder, simulator::ServerFolderOptions());
+    appendToSimulatorIni("Slow", "ReactionMs=300\r\nLoadDelayMs=0\r\n");
+    ASSERT_TRUE(windows().openFile(fExecutable, u"", u"", platform::ShowMode::ShowNormal));
+    const ProcessId process = fHarness->processesOf(fExecutable).at(0).processId;
+    ASSERT_EQ(windows().threadWindows(process).size(), 1u);
+    const platform::WindowHandle main = windows().threadWindows(process).at(0);
+
+    const struct
+    {
+        const char* name;
+        std::function<void()> act;
+        std::function<bool()> reacted;
+    } cases[] = {
+        {"the controls after the window", [] {}, [&] { return !windows().childWindows(main).empty(); }},
+        {"the status line after the controls",
+         [&] { fServer = fHarness->findServerWindow(process); },
+         [&] { return windows().listBoxCount(fServer.status) > 0; }},
+        {"a chat line after typing", [&] { type(u"hi"); },
+         [&] { return containsLine(windows(), fServer.output, u"Server: hi"); }},
+        {"loading after pressing start", [&] { clickStartStop(fServer); },
+         [&] { return anyItemStartsWith(windows(), fServer.status, u"Stop join in:"); }},
+        {"the Confirm box after pressing stop", [&] { clickStartStop(fServer); },
+         [&] { return fHarness->findDialog(process, u"Confirm") != 0; }},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.name);
+        item.act();
+        EXPECT_FALSE(fHarness->waitUntil(item.reacted, 280));
+        EXPECT_TRUE(fHarness->waitUntil(item.reacted, 40));
+    }
+}
+
+TEST_F(ServerSimulatorTest, StarMarksTheLoadedFlightPlanOnly)
+{
+    const ProcessId process = start(simulator::ServerFolderOptions());
+    const auto marked = [&] {
+        std::vector<std::u16string> found;
+        for (const std::u16string& item : windows().listBoxItems(fServer.flightPlans)) {
+            if (item.starts_with(u"* ")) {
+                found.push_back(item);
+            }
+        }
+        return found;
+    };
+    EXPECT_TRUE(marked().empty()) << "before a task is loaded";
+    clickStartStop(fServer);
+    ASSERT_TRUE(statusShows(u"Stop join in:"));
+    EXPECT_EQ(marked(), std::vector<std::u16string>{u"* Sample1.fpl"});
+    clickStartStop(fServer);
+    platform::WindowHandle confirm = 0;
+    ASSERT_TRUE(fHarness->waitUntil([&] { return (confirm = fHarness->findDialog(process, u"Confirm")) != 0; }));
+    windows().postKeyDownEnter(confirm);
+    ASSERT_TRUE(outputShows(u"Dedicated server stopped"));
+    EXPECT_TRUE(marked().empty()) << "after the task stopped";
+}
+
+TEST(ScenarioTest, ReadsQuotedPilotNamesAndServerEvents)
+{
+    using Kind = simulator::ScenarioEvent::Kind;
+    const struct
+    {
+        const char* name;
+        const char* line;
+        bool read;
+        Kind kind;
+        std::string pilot;
+        std::string argument;
+    } cases[] = {
+        {"plain name", "load 5 connect Tom 12 T1", true, Kind::Connect, "Tom", "12 T1"},
+        {"quoted name with blanks", "flight 5 collide \"Tom van Dam\" Anna", true, Kind::Collide, "Tom van Dam", "Anna"},
+        {"quoted name at the line's end", "flight 5 land \"Tom van Dam\"", true, Kind::Land, "Tom van Dam", ""},
+        {"quote not closed", "flight 5 land \"Tom van Dam", false, Kind::Land, "", ""},
+        {"empty quoted name", "flight 5 land \"\"", false, Kind::Land, "", ""},
+        {"server event without pilot", "flight 0 aerotow", true, Kind::Aerotow, "", ""},
+        {"race end", "flight 3600 EndRace", true, Kind::EndRace, "", ""},
+        {"pilot event without pilot", "flight 5 gforces", false, Kind::GForces, "", ""},
+        {"unknown event", "flight 5 loop Tom", false, Kind::Connect, "", ""},
+    };
+    for (const auto& item : cases) {
+        const simulator::Scenario scenario = simulator::Scenario::parse(item.line);
+        ASSERT_EQ(scenario.events().size(), item.read ? 1u : 0u) << item.name;
+        if (item.read) {
+            const simulator::ScenarioEvent& event = scenario.events()[0];
+            EXPECT_EQ(event.kind, item.kind) << item.name;
+            EXPECT_EQ(event.pilot, item.pilot) << item.name;
+            EXPECT_EQ(event.argument, item.argument) << item.name;
+        }
+    }
+}
+
+TEST_F(ServerSimulatorTest, EveryPilotEventOfAScenarioIsWritten)
+{
+    const struct
+    {
+        const char* event;
+        std::u16string line;
+    } cases[] = {
+        {"aerotow", u"Aerotow launching procedure started."},
+        {"release \"Tom Smith\"", u"Tom Smith released"},
+        {"breakrope \"Tom Smith\"", u"Tom Smith broke the tow rope."},
+        {"towtrouble \"Tom Smith\"", u"Tom Smith has trouble following the towplane."},
+        {"winchtrouble \"Tom Smith\"", u"Tom Smith has trouble with winch launching."},
+        {"starttask \"Tom Smith\"", u"Tom Smith started task."},
+        {"restarttask \"Tom Smith\"", u"Tom Smith restarted task."},
+        {"turn \"Tom Smith\"", u"Tom Smith turned North Hill."},
+        {"entercloud \"Tom Smith\"", u"Tom Smith entered cloud."},
+        {"leavecloud \"Tom Smith\"", u"Tom Smith left cloud."},
+        {"flutter \"Tom Smith\"", u"Tom Smith tested flutter."},
+        {"enterpenalty \"Tom Smith\"", u"Tom Smith entered penalty zone."},
+        {"leavepenalty \"Tom Smith\"", u"Tom Smith left penalty zone."},
+        {"lift \"Tom Smith\"", u"Tom Smith found an outstanding lift."},
+        {"repair \"Tom Smith\"", u"Tom Smith repaired his plane on the fly."},
+        {"wrongwindow \"Tom Smith\"", u"Tom Smith got penalty for wrong turnpoint window entrance."},
+        {"touchwindow \"Tom Smith\"", u"Tom Smith got penalty for touching turnpoint window."},
+        {"eattail \"Tom Smith\" Anna", u"Tom Smith has eaten Anna's tail knuckles."},
+        {"gforces \"Tom Smith\"", u"Tom Smith likes G-forces."},
+        {"collide \"Tom Smith\" Anna", u"Tom Smith collided with Anna."},
+        {"collide Anna", u"Anna collided with trees."},
+        {"ripwing Anna", u"Anna ripped his wing off."},
+        {"crash Anna", u"Anna crashed."},
+        {"restart Anna", u"Anna restarted."},
+        {"chat \"Tom Smith\" see you", u"Tom Smith: see you"},
+        {"finish \"Tom Smith\"", u"Tom Smith completed task."},
+        {"land \"Tom Smith\"", u"Tom Smith landed."},
+        {"disconnect \"Tom Smith\"", u"Tom Smith disconnected."},
+    };
+    simulator::ServerFolderOptions options;
+    options.timeScale = 60;
+    options.joinTimeLimit = 1;
+    options.scenario = "load 1 connect \"Tom Smith\" 1\nload 1 connect Anna 2\nload 2 join \"Tom Smith\"\nload 2 join Anna\n";
+    int second = 0;
+    for (const auto& item : cases) {
+        options.scenario += "flight " + std::to_string(++second) + " " + item.event + "\n";
+    }
+    start(options);
+    clickStartStop(fServer);
+    ASSERT_TRUE(outputShows(u"Tom Smith disconnected.", 10 * 1000));
+    EXPECT_TRUE(anyItemStartsWith(windows(), fServer.pilots, u"Anna (2)"));
+    const std::vector<std::u16string> lines = output();
+    const auto flightStart = std::find(lines.begin(), lines.end(), u"Flight started.");
+    ASSERT_NE(flightStart, lines.end());
+    auto expected = flightStart + 1;
+    for (const auto& item : cases) {
+        if (expected != lines.end() && *expected == u"Race started!") {
+            ++expected;
+        }
+        ASSERT_NE(expected, lines.end()) << item.event;
+        EXPECT_EQ(*expected++, item.line) << item.event;
+    }
+}
+
+TEST_F(ServerSimulatorTest, AdminPasswordIsAnnouncedWhenATaskLoads)
+{
+    const struct
+    {
+        const char* name;
+        std::string password;
+        std::vector<std::u16string> expected;
+    } cases[] = {
+        {"with an admin password", "secret", {u"Dedicated server started", u"Admin password set to secret"}},
+        {"without one", "", {u"Dedicated server started"}},
+    };
+    for (const auto& item : cases) {
+        const std::filesystem::path folder = fFolder.path() / item.name;
+        fExecutable = fHarness->installServer(folder, simulator::ServerFolderOptions());
+        setHostValue(folder, "AdminPassword", item.password);
+        fServer = fHarness->findServerWindow(fHarness->startServer(fExecutable));
+        clickStartStop(fServer);
+        ASSERT_TRUE(statusShows(u"Stop join in:")) << item.name;
+        EXPECT_EQ(output(), item.expected) << item.name;
+    }
+}
+
+TEST_F(ServerSimulatorTest, OutputBoxDropsItsOldestLines)
+{
+    const std::filesystem::path folder = fFolder.path() / "Short";
+    fExecutable = fHarness->installServer(folder, simulator::ServerFolderOptions());
+    appendToSimulatorIni("Short", "OutputLines=3\r\n");
+    fServer = fHarness->findServerWindow(fHarness->startServer(fExecutable));
+    for (const std::u16string text : {u"one", u"two", u"three", u"four", u"five"}) {
+        type(text);
+        ASSERT_TRUE(outputShows(u"Server: " + text));
+    }
+    EXPECT_EQ(output(), (std::vector<std::u16string>{u"Server: three", u"Server: four", u"Server: five"}));
+}
+
+TEST_F(ServerSimulatorTest, ServerDebugFileAddsDebugLines)
+{
+    const struct
+    {
+        const char* name;
+        bool debugFile;
+        std::vector<std::u16string> expected;
+    } cases[] = {
+        {"with ServerDebug.dat", true,
+         {u"[Debug] Debug output is on (ServerDebug.dat).",
+          u"[Debug] Host file read, port 40000, join time limit 10 minutes.",
+          u"[Debug] Flight plan list read with 3 flight plans.",
+          u"[Debug] Could not open UDP port 40000, it is taken or blocked.",
+          u"Dedicated server could not be started."}},
+        {"without", false, {u"Dedicated server could not be started."}},
+    };
+    for (const auto& item : cases) {
+        const std::filesystem::path folder = fFolder.path() / item.name;
+        simulator::ServerFolderOptions options;
+        options.badPorts = "40000,40001";
+        fExecutable = fHarness->installServer(folder, options);
+        // Both servers get the same port, the blocked one.
+        setHostValue(folder, "Port", "40000");
+        if (item.debugFile) {
+            std::ofstream(folder / "ServerDebug.dat");
+        }
+        fServer = fHarness->findServerWindow(fHarness->startServer(fExecutable));
+        clickStartStop(fServer);
+        ASSERT_TRUE(outputShows(u"Dedicated server could not be started.")) << item.name;
+        EXPECT_EQ(output(), item.expected) << item.name;
+    }
+}
+
+// A test's virtual clock may jump far ahead at once: the server catches up in its own order.
+TEST(ServerSimulatorClockTest, AJumpOfTheClockKeepsTheOrderOfEvents)
+{
+    TemporaryFolder folder;
+    simulator::ServerFolderOptions options;
+    options.timeScale = 60;
+    options.joinTimeLimit = 1;
+    options.scenario = "load 10 connect Tom 1\nload 20 join Tom\nflight 5 release Tom\nflight 90 land Tom\n"
+                       "flight 120 endrace\n";
+    simulator::installServerFolder(folder.path() / "Server", {}, options);
+    std::ofstream(folder.path() / "Server" / "CondorDedicated.exe") << "simulated";
+    platform::VirtualClock clock{1'700'000'000'000};
+    platform::FakeWindowSystem windows(clock);
+    const ProcessId process = windows.startServer(pathText(folder.path() / "Server" / "CondorDedicated.exe"));
+    clock.advance(1000);
+    const platform::WindowHandle main = windows.threadWindows(process).at(0);
+    windows.postMouse(main, platform::MouseMessage::LeftButtonDown, 700, 544);
+    windows.postMouse(main, platform::MouseMessage::LeftButtonUp, 700, 544);
+    clock.advance(10 * 60 * 1000);
+
+    platform::WindowHandle output = 0;
+    for (const platform::WindowHandle control : windows.childWindows(main)) {
+        output = windows.className(control) == u"TspSkinMemo" ? control : output;
+    }
+    const std::vector<std::u16string> lines = linesOf(windows.windowText(output));
+    const std::vector<std::u16string> firstRace(lines.begin(), lines.begin() + std::min<std::size_t>(lines.size(), 9));
+    EXPECT_EQ(firstRace, (std::vector<std::u16string>{u"Dedicated server started", u"Tom(1) connected.",
+                                                      u"Tom entered the game.", u"Flight started.", u"Tom released",
+                                                      u"Race started!", u"Tom landed.", u"Dedicated server restarting.",
+                                                      u"Dedicated server started"}));
+}
 
 } // namespace

@@ -78,13 +78,22 @@ std::vector<platform::ProcessEntry> SimulatorHarness::processesOf(const std::u16
 
 ProcessId SimulatorHarness::startServer(const std::u16string& executable, platform::ShowMode showMode)
 {
+    std::vector<ProcessId> before;
+    for (const platform::ProcessEntry& process : processesOf(executable)) {
+        before.push_back(process.processId);
+    }
     if (!windows().openFile(executable, u"", pathText(pathOf(executable).parent_path()), showMode)) {
         return 0;
     }
+    // As the supervisor does: the window is complete and its status box has a line.
     ProcessId found = 0;
     waitUntil([&] {
         for (const platform::ProcessEntry& process : processesOf(executable)) {
-            if (findServerWindow(process.processId).complete()) {
+            if (std::find(before.begin(), before.end(), process.processId) != before.end()) {
+                continue;
+            }
+            const ServerWindowHandles window = findServerWindow(process.processId);
+            if (window.complete() && windows().listBoxCount(window.status) > 0) {
                 found = process.processId;
             }
         }

@@ -63,7 +63,8 @@ public:
 
     // Sets up a server folder below the given folder and returns its executable.
     std::u16string installServer(const std::filesystem::path& folder, simulator::ServerFolderOptions options);
-    // Opens the executable and waits for its main window; 0 when it did not come.
+    // Opens the executable and waits for the new process's whole window with a status line; 0 when it
+    // did not come.
     platform::ProcessId startServer(const std::u16string& executable,
                                     platform::ShowMode showMode = platform::ShowMode::ShowNormal);
     std::vector<platform::ProcessEntry> processesOf(const std::u16string& executable);

@@ -130,8 +130,8 @@ void listBoxesGiveCountLengthAndItems(SimulatorHarness& harness, ScenarioChecks&
     if (!checks.expectEqual(windows.listBoxCount(plans), 3, "flight plan count")) {
         return;
     }
-    checks.expectEqual(windows.listBoxItem(plans, 0), u"* Sample1.fpl", "first item");
-    checks.expectEqual(windows.listBoxItemLength(plans, 0), 13, "first item's length");
+    checks.expectEqual(windows.listBoxItem(plans, 0), u"Sample1.fpl", "first item, unmarked before a task is loaded");
+    checks.expectEqual(windows.listBoxItemLength(plans, 0), 11, "first item's length");
     checks.expectEqual(windows.listBoxItem(plans, 2), u"Sample3.fpl", "last item");
     checks.expectEqual(windows.listBoxItemLength(plans, 3), platform::kListBoxError, "length past the end");
     checks.expectEqual(windows.listBoxItemLength(plans, -1), platform::kListBoxError, "length before the start");
@@ -189,6 +189,45 @@ void startButtonLoadsATaskAndStopAsksForConfirmation(SimulatorHarness& harness, 
     checks.expect(server.outputShows(u"Dedicated server stopped"), "the stop line");
     checks.expectEqual(windows.listBoxItems(server.window.status), std::vector<std::u16string>{u"Server not running"},
                        "status lines after stopping");
+}
+
+void confirmBoxButtonsAnswerWhenClicked(SimulatorHarness& harness, ScenarioChecks& checks)
+{
+    RunningServer server(harness, checks, contractOptions());
+    if (!server.started()) {
+        return;
+    }
+    platform::WindowSystem& windows = harness.windows();
+    const auto clickButton = [&](WindowHandle confirm, const std::u16string& text) {
+        for (const WindowHandle control : windows.childWindows(confirm)) {
+            if (windows.windowText(control) == text) {
+                for (const auto message : {platform::MouseMessage::Move, platform::MouseMessage::LeftButtonDown,
+                                           platform::MouseMessage::LeftButtonUp}) {
+                    windows.postMouse(control, message, 5, 5);
+                }
+                return true;
+            }
+        }
+        return false;
+    };
+    server.pressStartStop();
+    if (!checks.expect(server.statusShows(u"Stop join in:"), "the join countdown")) {
+        return;
+    }
+    server.pressStartStop();
+    WindowHandle confirm = server.waitForConfirm();
+    if (!checks.expect(confirm != 0 && clickButton(confirm, u"No"), "the Confirm box has a No button")) {
+        return;
+    }
+    checks.expect(harness.waitUntil([&] { return !windows.isWindow(confirm); }), "No closes the box");
+    checks.expect(server.statusShows(u"Stop join in:"), "the task runs on after No");
+
+    server.pressStartStop();
+    confirm = server.waitForConfirm();
+    if (!checks.expect(confirm != 0 && clickButton(confirm, u"Yes"), "the Confirm box has a Yes button")) {
+        return;
+    }
+    checks.expect(server.outputShows(u"Dedicated server stopped"), "Yes stops the task");
 }
 
 void faultsStopWithoutConfirmAndWindowThatStaysAfterConfirmedClose(SimulatorHarness& harness, ScenarioChecks& checks)
@@ -392,7 +431,8 @@ void runsATaskThroughItsRaceAndClosesThroughTheWindow(SimulatorHarness& harness,
 {
     simulator::ServerFolderOptions options;
     options.timeScale = 600;
-    options.scenario = "load 5 connect Tom 1234\nload 10 join Tom\nflight 5 release Tom\nflight 60 land Tom\n";
+    options.scenario = "load 5 connect Tom 1234\nload 10 join Tom\nflight 5 release Tom\nflight 90 land Tom\n"
+                       "flight 180 endrace\n";
     RunningServer server(harness, checks, options, "Server");
     if (!server.started() || !checks.expect(server.window.complete(), "the server window is complete")) {
         return;
@@ -400,7 +440,7 @@ void runsATaskThroughItsRaceAndClosesThroughTheWindow(SimulatorHarness& harness,
     platform::WindowSystem& windows = harness.windows();
     const ServerWindowHandles& window = server.window;
     checks.expectEqual(windows.listBoxItems(window.flightPlans),
-                       std::vector<std::u16string>{u"* Sample1.fpl", u"Sample2.fpl", u"Sample3.fpl"}, "flight plans");
+                       std::vector<std::u16string>{u"Sample1.fpl", u"Sample2.fpl", u"Sample3.fpl"}, "flight plans");
     checks.expectEqual(windows.listBoxItems(window.status), std::vector<std::u16string>{u"Server not running"},
                        "status before the start");
 
@@ -409,6 +449,7 @@ void runsATaskThroughItsRaceAndClosesThroughTheWindow(SimulatorHarness& harness,
         return;
     }
     checks.expect(server.outputShows(u"Dedicated server started"), "the start line");
+    checks.expectEqual(windows.listBoxItem(window.flightPlans, 0), u"* Sample1.fpl", "the loaded flight plan is marked");
     if (!checks.expect(server.outputShows(u"Tom entered the game."), "the pilot joins")) {
         return;
     }
@@ -416,6 +457,7 @@ void runsATaskThroughItsRaceAndClosesThroughTheWindow(SimulatorHarness& harness,
 
     server.type(u".start");
     if (!checks.expect(server.outputShows(u"Flight started."), "the flight starts") ||
+        !checks.expect(server.outputShows(u"Race started!"), "the race starts") ||
         !checks.expect(server.outputShows(u"Dedicated server restarting."), "the race ends and the server restarts")) {
         return;
     }
@@ -431,6 +473,7 @@ void runsATaskThroughItsRaceAndClosesThroughTheWindow(SimulatorHarness& harness,
     windows.postKeyDownEnter(confirm);
     checks.expect(server.outputShows(u"Dedicated server stopped"), "the stop line");
     checks.expect(server.statusShows(u"Server not running"), "status after stopping");
+    checks.expectEqual(windows.listBoxItem(window.flightPlans, 1), u"Sample2.fpl", "no mark without a task");
 
     windows.postSystemCommand(window.main, platform::SystemCommand::Close);
     checks.expect(harness.waitUntil([&] { return harness.processesOf(server.executable).empty(); }), "the process ends");
@@ -462,6 +505,7 @@ const std::vector<Scenario>& windowSeamContract()
         {"OutputTextIsReadWholeUpToTheMessageLimit", outputTextIsReadWholeUpToTheMessageLimit},
         {"TypedChatAppearsAsAChatLineAndEmptiesTheInputBox", typedChatAppearsAsAChatLineAndEmptiesTheInputBox},
         {"StartButtonLoadsATaskAndStopAsksForConfirmation", startButtonLoadsATaskAndStopAsksForConfirmation},
+        {"ConfirmBoxButtonsAnswerWhenClicked", confirmBoxButtonsAnswerWhenClicked},
         {"FaultsStopWithoutConfirmAndWindowThatStaysAfterConfirmedClose",
          faultsStopWithoutConfirmAndWindowThatStaysAfterConfirmedClose},
         {"HideShowAndBringToFront", hideShowAndBringToFront},

@@ -23,8 +23,8 @@ TEST(InventorySpyTest, PrintsTheInventoryAndWhereAMissingServerRunsInstead)
     };
     const std::u16string running = install("Server1");
     const std::u16string elsewhere = install("Server2");
-    const platform::ProcessId process = desktop.fake().startServer(running);
-    const platform::ProcessId other = desktop.fake().startServer(elsewhere);
+    const platform::ProcessId process = desktop.startServer(running);
+    const platform::ProcessId other = desktop.startServer(elsewhere);
     const QString missing = QString::fromStdU16String(platform::fromUtf8(folder.path().string())) +
                             u"/Server3/CondorDedicated.exe"_s;
 

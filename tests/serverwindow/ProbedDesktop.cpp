@@ -17,6 +17,25 @@ simulator::WindowModel& ProbedDesktop::startProgram(const std::u16string& execut
     return *(fPrograms[process] = std::make_unique<simulator::WindowModel>(process, process));
 }
 
+platform::ProcessId ProbedDesktop::startServer(const std::u16string& executablePath)
+{
+    const platform::ProcessId process = fFake.startServer(executablePath);
+    const auto filledIn = [&] {
+        for (const WindowHandle window : fFake.threadWindows(process)) {
+            for (const WindowHandle control : fFake.childWindows(window)) {
+                if (fFake.className(control) == u"TspListBox" && fFake.listBoxCount(control) > 0) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    for (int waited = 0; waited < 10000 && !filledIn(); waited += 10) {
+        fClock.advance(10);
+    }
+    return process;
+}
+
 int ProbedDesktop::textFetches(WindowHandle window) const
 {
     const auto found = fTextFetches.find(window);

@@ -21,6 +21,9 @@ public:
 
     platform::FakeWindowSystem& fake() { return fFake; }
     void advance(std::uint32_t milliseconds) { fClock.advance(milliseconds); }
+    // Runs the server of the executable's folder and lets the clock run until its window has filled in
+    // (controls and a status line), as a supervisor waits for it.
+    platform::ProcessId startServer(const std::u16string& executablePath);
     // Starts a program without windows of its own and returns the model its windows are built on.
     simulator::WindowModel& startProgram(const std::u16string& executablePath);
     // Reading that window's class name throws from now on.

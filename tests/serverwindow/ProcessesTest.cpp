@@ -69,7 +69,7 @@ protected:
         simulator::installServerFolder(folder, {}, simulator::ServerFolderOptions());
         return platform::fromUtf8((folder / "CondorDedicated.exe").string());
     }
-    ProcessId startServer(const std::u16string& executable) { return fDesktop.fake().startServer(executable); }
+    ProcessId startServer(const std::u16string& executable) { return fDesktop.startServer(executable); }
 
     // A program with one window at (200, 100)-(600, 400) on the screen.
     WindowHandle startProgramWithWindow(const std::u16string& executable, const std::u16string& title)

@@ -1,12 +1,12 @@
-#include "settings/HostIniFile.h"
 #include "settings/PendrelConfigFile.h"
 
+#include "IniEntries.h"
+#include "TestSupport.h"
 #include "core/IniDocument.h"
 #include "core/Scrambler.h"
 #include "core/TraceLog.h"
 #include "platform/VirtualClock.h"
-
-#include "TestSupport.h"
+#include "settings/HostIniFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,7 +18,10 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-QByteArray ScrambleTextBytes(const QString& text) { return ScrambleText(text).toLatin1(); }
+QByteArray ScrambleTextBytes(const QString& text)
+{
+    return ScrambleText(text).toLatin1();
+}
 
 TDedicatedServerConfig changedServer(int n)
 {
@@ -71,8 +74,9 @@ TConfiguration changedConfiguration(const TPendrelConfigFile& file)
     log.UseCheckServerListForServer = true;
     log.CheckServerListForServer = u"My Server"_s;
     log.SendOption = 3;
-    log.EmailConfig = {u"smtp.example.org"_s, u"mailer"_s, u"mail secret"_s, u"a@x.org;b@x.org"_s,
-                       u"me@x.org"_s, 587, true, u"helo.example.org"_s};
+    log.EmailConfig = {
+        u"smtp.example.org"_s, u"mailer"_s, u"mail secret"_s, u"a@x.org;b@x.org"_s, u"me@x.org"_s, 587, true,
+        u"helo.example.org"_s};
     log.FTPConfig = {u"ftp.example.org"_s, u"ftpuser"_s, u"ftp secret"_s, true, u"/logs"_s};
     log.Filename = u"<SERVERNAME>.txt"_s;
     log.RaceResultFile = u"<SERVERNAME>.csv"_s;
@@ -90,8 +94,9 @@ TConfiguration changedConfiguration(const TPendrelConfigFile& file)
     c.Scheduler.DontEncodePasswords = true;
     c.CTDB = {false, false, u"Crawler"_s};
     c.AlternateServerlist.UseIt = false;
-    c.AlternateServerlist.Serverlists = {{u"/var/lists"_s, u"list.txt"_s, 1, 5, false, true, false, true},
-                                         {u"https://list.example.org"_s, u"in.php"_s, 0, 2, true, false, true, false}};
+    c.AlternateServerlist.Serverlists = {
+        {u"/var/lists"_s, u"list.txt"_s, 1, 5, false, true, false, true},
+        {u"https://list.example.org"_s, u"in.php"_s, 0, 2, true, false, true, false}};
     c.MagicFile = {2, u"/magic"_s, {u"magic.example.org"_s, u"mu"_s, u"mp"_s, true, u"/cmd"_s}, false};
     c.Paypal = true;
     c.Timeout = 30;
@@ -100,7 +105,8 @@ TConfiguration changedConfiguration(const TPendrelConfigFile& file)
     c.PreventDoubleStart = 0;
     c.OpenPorts = {u"56300"_s, u"56301"_s};
     c.UseAppDir = true;
-    c.ServiceAddresses = {u"https://lists.example.net/php"_s, u"https://tasks.example.net"_s, u"old.example.net"_s};
+    c.ServiceAddresses = {u"https://lists.example.net/php"_s, u"https://tasks.example.net"_s,
+                          u"old.example.net"_s};
     return c;
 }
 
@@ -161,15 +167,44 @@ TEST_F(PendrelConfigFileTest, EveryFieldSurvivesASaveAndALoad)
     EXPECT_EQ(stored().readString(u"Server0"_s, u"MaxPing"_s), u"45"_s);
 }
 
+// The fixture is written by hand, every section and key spelled as the settings file has them: a key
+// renamed in the program shows both when the fixture is read and when the same values are saved.
+TEST_F(PendrelConfigFileTest, AFileWrittenByHandWithEveryKeyLoadsAndIsSavedAlike)
+{
+    const QString fixture = testDataPath(u"settings/every_key.ini"_s);
+    writeFile(readBytes(fixture));
+    const TConfiguration expected = changedConfiguration(TPendrelConfigFile(fFolder.path(), false));
+    EXPECT_EQ(load(), expected);
+
+    QFile::remove(fileName());
+    save(expected);
+    EXPECT_EQ(iniEntries(fileName()), iniEntries(fixture));
+}
+
 TEST_F(PendrelConfigFileTest, FreshFilesHaveTheirSectionsInTheFileOrder)
 {
     save(changedConfiguration(TPendrelConfigFile(fFolder.path(), false)));
-    EXPECT_EQ(stored().sectionNames(),
-              (QStringList{u"Version"_s, u"FlightPlans"_s, u"Options"_s, u"Servers"_s, u"Server0"_s, u"Server1"_s,
-                           u"Logfile"_s, u"MagicFile"_s, u"AutomaticText"_s, u"PeriodicalText"_s, u"BadWords"_s,
-                           u"ForceClosingWarning"_s, u"CloseServerAfterAllLanding"_s, u"Scheduler"_s, u"CTDB"_s,
-                           u"AlternativeServerlist"_s, u"AlternativeServerlist0"_s, u"AlternativeServerlist1"_s,
-                           u"AdvancedOptions"_s, u"OpenPorts"_s, u"ServiceAddresses"_s}));
+    EXPECT_EQ(stored().sectionNames(), (QStringList{u"Version"_s,
+                                                    u"FlightPlans"_s,
+                                                    u"Options"_s,
+                                                    u"Servers"_s,
+                                                    u"Server0"_s,
+                                                    u"Server1"_s,
+                                                    u"Logfile"_s,
+                                                    u"MagicFile"_s,
+                                                    u"AutomaticText"_s,
+                                                    u"PeriodicalText"_s,
+                                                    u"BadWords"_s,
+                                                    u"ForceClosingWarning"_s,
+                                                    u"CloseServerAfterAllLanding"_s,
+                                                    u"Scheduler"_s,
+                                                    u"CTDB"_s,
+                                                    u"AlternativeServerlist"_s,
+                                                    u"AlternativeServerlist0"_s,
+                                                    u"AlternativeServerlist1"_s,
+                                                    u"AdvancedOptions"_s,
+                                                    u"OpenPorts"_s,
+                                                    u"ServiceAddresses"_s}));
 }
 
 TEST_F(PendrelConfigFileTest, ListsWithTheirOwnReadingRules)
@@ -345,7 +380,8 @@ TEST_F(PendrelConfigFileTest, AFileThatCannotBeReadIsNeitherLoadedNorOverwritten
 
 TEST_F(PendrelConfigFileTest, An8BitFileIsConvertedOnceWithEverySectionKept)
 {
-    writeFile("[Server0]\r\nServerName=M\xFCnchen \x80\r\n[Servers]\r\nCount=1\r\n[frmMain_Position]\r\nTop=5\r\n");
+    writeFile(
+        "[Server0]\r\nServerName=M\xFCnchen \x80\r\n[Servers]\r\nCount=1\r\n[frmMain_Position]\r\nTop=5\r\n");
     EXPECT_EQ(load().DedicatedServers.at(0).ServerName, u"München €"_s);
     const QByteArray converted = readBytes(fileName());
     EXPECT_TRUE(converted.startsWith("\xEF\xBB\xBF[Server0]\r\nServerName=M\xC3\xBCnchen \xE2\x82\xAC\r\n"));
@@ -371,7 +407,8 @@ TEST_F(PendrelConfigFileTest, AUtf8FileWithoutMarkKeepsItsLetters)
 
 TEST_F(PendrelConfigFileTest, TheTaskDatabaseTextNamesItsCurrentAddress)
 {
-    writeFile("\xEF\xBB\xBF[AutomaticText]\r\nCount=31\r\nEvent20=See race results on http://WWW.Condor-Club.eu, race ID\r\n");
+    writeFile("\xEF\xBB\xBF[AutomaticText]\r\nCount=31\r\nEvent20=See race results on "
+              "http://WWW.Condor-Club.eu, race ID\r\n");
     EXPECT_EQ(load().AutomaticText[20], u"See race results on http://www.condor.club, race ID"_s);
 }
 
@@ -380,7 +417,8 @@ TEST_F(PendrelConfigFileTest, LoadedSecretsAreMaskedInTheTrace)
     platform::VirtualClock clock;
     TTraceLog trace(clock);
     TTraceLog::Install(&trace);
-    writeFile("\xEF\xBB\xBF[Options]\r\nWriteDebugLogfile=1\r\n[Servers]\r\nCount=1\r\n[Server0]\r\nAdminPassword=" +
+    writeFile("\xEF\xBB\xBF[Options]\r\nWriteDebugLogfile=1\r\n[Servers]\r\nCount=1\r\n[Server0]"
+              "\r\nAdminPassword=" +
               ScrambleTextBytes(u"topsecret"_s) + "\r\n");
     trace.StartTrace(fFolder.path());
     TPendrelConfigFile file(fFolder.path(), true);

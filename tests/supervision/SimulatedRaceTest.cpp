@@ -1,6 +1,6 @@
 // The interpreter following a whole race of the real simulator process through the desktop backend:
-// pilots connect and join, one crashes, one finishes and lands, one lands out, and the server restarts
-// for its next flight plan.
+// pilots connect and join, one crashes, one finishes and lands, one lands out, and the server ends the
+// race and restarts for its next flight plan.
 
 #include "RecordingHandler.h"
 #include "SimulatorHarness.h"
@@ -36,6 +36,7 @@ flight 30 crash Bob
 flight 40 finish Tom
 flight 50 land Tom
 flight 60 land Ann
+flight 90 endrace
 )";
 
 class SimulatedRaceTest : public ::testing::Test

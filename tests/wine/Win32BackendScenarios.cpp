@@ -113,6 +113,42 @@ void registryValuesAreReadAsStrings(SimulatorHarness&, ScenarioChecks& checks)
     RegDeleteTreeW(HKEY_CURRENT_USER, key);
 }
 
+// The Windows build of the simulator finds its language as the supervisor does: the installation
+// folder and language under HKEY_CURRENT_USER\SOFTWARE\Condor.
+void simulatorTakesItsLanguageFromTheRegisteredInstallation(SimulatorHarness& harness, ScenarioChecks& checks)
+{
+    TemporaryFolder folder;
+    simulator::ServerFolderOptions options;
+    options.language = "German";
+    options.texts = simulator::LanguageTexts::forLanguage("German");
+    const std::u16string executable = harness.installServer(folder.path() / "Condor", options);
+    const wchar_t* key = L"SOFTWARE\\Condor";
+    const std::wstring installFolder = (folder.path() / "Condor").wstring();
+    RegSetKeyValueW(HKEY_CURRENT_USER, key, L"InstallDir", REG_SZ, installFolder.c_str(),
+                    static_cast<DWORD>((installFolder.size() + 1) * sizeof(wchar_t)));
+    const std::wstring language = L"German";
+    RegSetKeyValueW(HKEY_CURRENT_USER, key, L"Language", REG_SZ, language.c_str(),
+                    static_cast<DWORD>((language.size() + 1) * sizeof(wchar_t)));
+    platform::WindowSystem& windows = harness.windows();
+    if (checks.expect(windows.openFile(executable, u"", pathText(folder.path() / "Condor"), platform::ShowMode::ShowNormal),
+                      "the server starts")) {
+        std::u16string title;
+        harness.waitUntil([&] {
+            for (const platform::ProcessEntry& process : harness.processesOf(executable)) {
+                for (const WindowHandle window : harness.topLevelWindowsOf(process.processId)) {
+                    if (windows.className(window) == u"TDedicatedForm") {
+                        title = windows.windowText(window);
+                    }
+                }
+            }
+            return !title.empty();
+        });
+        checks.expectEqual(title, u"Condor Wettbewerbsserver, Version 2.2.0", "the German title");
+    }
+    harness.endProcessesBelow(folder.path());
+    RegDeleteTreeW(HKEY_CURRENT_USER, key);
+}
+
 void fileServicesAnswerForRealFiles(SimulatorHarness&, ScenarioChecks& checks)
 {
     TemporaryFolder folder;
@@ -162,6 +198,7 @@ const std::vector<Scenario>& win32BackendScenarios()
         {"WindowsThatVanishAfterEnumerationReadEmpty", windowsThatVanishAfterEnumerationReadEmpty},
         {"SnapshotNamesEveryProcessByItsBareFileName", snapshotNamesEveryProcessByItsBareFileName},
         {"RegistryValuesAreReadAsStrings", registryValuesAreReadAsStrings},
+        {"SimulatorTakesItsLanguageFromTheRegisteredInstallation", simulatorTakesItsLanguageFromTheRegisteredInstallation},
         {"FileServicesAnswerForRealFiles", fileServicesAnswerForRealFiles},
         {"VersionResourceOfTheSimulatorIsRead", versionResourceOfTheSimulatorIsRead},
         {"MissingSoundFileIsNotPlayed", missingSoundFileIsNotPlayed},

@@ -7,6 +7,7 @@
 #include "simulator/server/ServerLogic.h"
 
 #include "platform/Clock.h"
+#include "platform/win32/Win32Registry.h"
 #include "platform/Text.h"
 
 #include <charconv>
@@ -125,7 +126,8 @@ int runSimulatorProcess(const std::vector<std::string>& arguments)
     Win32WindowMirror mirror(model, [&control](ControlRequest request, const std::u16string& argument) {
         control.handle(request, argument);
     });
-    ServerLogic logic(model, clock, ports, ServerSetup::load(ownExecutablePath().parent_path(), arguments),
+    const platform::Win32Registry registry;
+    ServerLogic logic(model, clock, ports, ServerSetup::load(ownExecutablePath().parent_path(), arguments, registry),
                       startsMinimized());
     control.attach(logic);
     for (const std::string& problem : logic.setupProblems()) {

@@ -6,9 +6,9 @@
 #include "platform/desktop/WindowProtocol.h"
 
 #include <algorithm>
-#include <fstream>
 #include <array>
 #include <cstdint>
+#include <fstream>
 #include <sstream>
 #include <string_view>
 
