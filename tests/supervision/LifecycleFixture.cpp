@@ -1,5 +1,7 @@
 #include "LifecycleFixture.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 
@@ -7,8 +9,12 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-LifecycleFixture::LifecycleFixture()
+LifecycleFixture::LifecycleFixture(Backend backend)
+    : fBackend(backend),
+      fDesktop(backend == Backend::Desktop ? testing_support::createDesktopHarness() : nullptr),
+      fFake(backend == Backend::Fake ? std::make_unique<platform::FakeWindowSystem>(fTime.Clock) : nullptr)
 {
+    fProcesses = std::make_unique<TProcesses>(Windows());
     fConfig.Configuration.Timeout = static_cast<int>(kTimeoutMs / 1000);
     fConfig.Configuration.DedicatedServers.resize(1);
 }
@@ -16,6 +22,27 @@ LifecycleFixture::LifecycleFixture()
 LifecycleFixture::~LifecycleFixture()
 {
     fLifecycle.reset();
+    if (fDesktop) {
+        fDesktop->endProcessesBelow(fFolder.path().toStdString());
+    }
+}
+
+platform::WindowSystem& LifecycleFixture::Windows()
+{
+    return fDesktop ? fDesktop->windows() : *fFake;
+}
+
+const platform::Clock& LifecycleFixture::Clock() const
+{
+    if (fBackend == Backend::Desktop) {
+        return fSystemClock;
+    }
+    return fTime.Clock;
+}
+
+TClockWaits& LifecycleFixture::Waits()
+{
+    return fDesktop ? fSystemWaits : fTime.Waits;
 }
 
 QString LifecycleFixture::ServerDirectory(int index) const
@@ -27,7 +54,9 @@ QString LifecycleFixture::InstallServer(int index, const QStringList& simulatorO
 {
     const QString directory = ServerDirectory(index);
     simulator::ServerFolderOptions options;
-    options.port = kPort + index;
+    const int port = fDesktop ? fDesktop->freePort() : kPort + index;
+    fPorts.push_back(port);
+    options.port = port;
     QStringList extraOptions;
     for (const QString& option : simulatorOptions) {
         if (option.startsWith(u"BadPorts="_s)) {
@@ -37,8 +66,15 @@ QString LifecycleFixture::InstallServer(int index, const QStringList& simulatorO
         }
     }
     const std::filesystem::path folder = directory.toStdString();
-    simulator::installServerFolder(folder, {}, options);
-    std::ofstream(folder / "CondorDedicated.exe") << "simulated";
+    if (fDesktop) {
+        // A race of minutes takes a fraction of a second.
+        options.timeScale = 60;
+        simulator::installServerFolder(folder, fDesktop->simulatorBinary(), options);
+    } else {
+        simulator::installServerFolder(folder, {}, options);
+        // The fake only needs the file to exist.
+        std::ofstream(folder / "CondorDedicated.exe") << "simulated";
+    }
     std::ofstream ini(folder / "simulator.ini", std::ios::app);
     for (const QString& option : extraOptions) {
         ini << option.toStdString() << "\r\n";
@@ -49,9 +85,10 @@ QString LifecycleFixture::InstallServer(int index, const QStringList& simulatorO
     }
     TDedicatedServerConfig& server = servers[static_cast<std::size_t>(index)];
     server.Path = directory;
-    server.Port = kPort + index;
+    server.Port = port;
     server.HideWindow = false;
     server.DisplayName = u"Server %1"_s.arg(index);
+    fConfig.Configuration.FlightplanDirectories << QDir(directory).filePath(u"FlightPlans"_s);
     return directory;
 }
 
@@ -60,16 +97,16 @@ void LifecycleFixture::CreateUnit()
     const QString directory = ServerDirectory(0);
     fWindow = std::make_unique<TCondorWindow>(TCondorWindow::ExecutablePath(directory), fTranslation);
     fInterpreter =
-        std::make_unique<TServerOutputInterpreter>(fWindows, fUsers, fHandler, fConfig.Configuration, 0);
+        std::make_unique<TServerOutputInterpreter>(Windows(), fUsers, fHandler, fConfig.Configuration, 0);
     fTasks = std::make_unique<TTaskList>(fTaskBox, fConfig, 0);
     fHostIni = std::make_unique<TCDSConfigFile>(directory);
     fLifecycle = std::make_unique<TServerLifecycle>(
-        TServerLifecycle::Parts{fWindows, fTime.Clock, fTime.Waits, fQuestions, *fWindow, fTranslation,
+        TServerLifecycle::Parts{Windows(), Clock(), Waits(), fQuestions, *fWindow, fTranslation,
                                 *fInterpreter, fUsers, *fTasks, *fHostIni, fConfig.Configuration},
         0);
     fLifecycle->OnRefreshProcessList = [this] {
         TCondorWindow* maps[] = {fWindow.get()};
-        fRefresh.GetAllWindowHandles(fProcesses, maps);
+        fRefresh.GetAllWindowHandles(*fProcesses, maps);
     };
     fLifecycle->OnWriteText = [this](const QString& line) { fMemo << line; };
     fLifecycle->OnStatusChanged = [this](int status) { fStatusChanges.push_back(status); };
@@ -94,7 +131,13 @@ void LifecycleFixture::CreateUnit()
 std::optional<bool> LifecycleFixture::Run(TAsyncTask<bool> operation, std::uint32_t virtualMs)
 {
     operation.Start();
-    for (std::uint32_t spent = 0; !operation.Done() && spent < virtualMs; spent += 100) {
+    if (fDesktop) {
+        QDeadlineTimer deadline(virtualMs);
+        while (!operation.Done() && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+    }
+    for (std::uint32_t spent = 0; !fDesktop && !operation.Done() && spent < virtualMs; spent += 100) {
         fTime.RunFor(100);
     }
     if (!operation.Done()) {
@@ -127,8 +170,11 @@ QString LifecycleFixture::HostIniValue(const QString& key) const
 
 simulator::ServerLogic* LifecycleFixture::RunningServer()
 {
-    for (const platform::ProcessEntry& process : fWindows.processSnapshot()) {
-        if (simulator::ServerLogic* server = fWindows.server(process.processId)) {
+    if (!fFake) {
+        return nullptr;
+    }
+    for (const platform::ProcessEntry& process : fFake->processSnapshot()) {
+        if (simulator::ServerLogic* server = fFake->server(process.processId)) {
             return server;
         }
     }

@@ -88,10 +88,10 @@ TEST_F(ServerLifecycleTest, StartFlightOnAClosedServerRunsItLoadsTheTaskAndSends
 {
     InstallServer(0);
     CreateUnit();
-    fTasks->AddTask(u"2.fpl"_s, SamplePlan(2), -1, false, false);
+    fTasks->AddTask(QFileInfo(SamplePlan(2)).fileName(), SamplePlan(2), -1, false, false);
     ASSERT_TRUE(fLifecycle->WriteFlightplanList(0));
 
-    EXPECT_EQ(Run(fLifecycle->StartFlight()), true);
+    EXPECT_EQ(Run(fLifecycle->StartFlight()), true) << fMemo.join(u'\n').toStdString();
     EXPECT_EQ(Status(), 3);
     EXPECT_EQ(fStatusChanges, (std::vector<int>{1, 2, 3}));
 }
@@ -274,6 +274,99 @@ TEST_F(ServerLifecycleTest, TheListForTheThirdOfFivePlansGoesOnWithTheRunnableOn
     ASSERT_TRUE(fLifecycle->WriteFlightplanList(2));
     EXPECT_EQ(LinesOf(QDir(ServerDirectory(0)).filePath(u"Pendrel.sfl"_s)),
               (QStringList{plans[2], plans[3], plans[4], plans[1]}));
+}
+
+// --- lists of flight plans and the stop after the last of them ---
+
+struct ListCase
+{
+    const char* Name;
+    QString Extension;
+    bool LastEntryExists;
+    bool StopAfterFlight;
+    bool ExpectedList;     // the unit stops after the list's last entry
+    bool ExpectedLastFile; // that entry is known
+};
+
+void PrintTo(const ListCase& c, std::ostream* os)
+{
+    *os << c.Name;
+}
+
+class FlightPlanListTest : public ServerLifecycleTest, public ::testing::WithParamInterface<ListCase>
+{
+};
+
+TEST_P(FlightPlanListTest, AListStartsItsFirstExistingEntryAndRemembersItsLastForTheStopAfterFlight)
+{
+    const ListCase& c = GetParam();
+    InstallServer(0);
+    CreateUnit();
+    const QString last = c.LastEntryExists ? SamplePlan(3) : QDir(ServerDirectory(0)).filePath(u"gone.fpl"_s);
+    const QString list = QDir(fFolder.path()).filePath(u"race"_s + c.Extension);
+    QFile file(list);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write((SamplePlan(2) + u"\r\n"_s + last + u"\r\n"_s).toLatin1());
+    file.close();
+
+    EXPECT_EQ(StartOn(list, c.StopAfterFlight), true) << fMemo.join(u'\n').toStdString();
+    EXPECT_EQ(LinesOf(QDir(ServerDirectory(0)).filePath(u"Pendrel.sfl"_s)).value(0), SamplePlan(2));
+    EXPECT_EQ(fLifecycle->StopAfterFlightList(), c.ExpectedList);
+    EXPECT_EQ(fLifecycle->StopAfterFlightFile(), c.ExpectedLastFile ? last : QString());
+    EXPECT_FALSE(fLifecycle->StopAfterFlight());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, FlightPlanListTest,
+    ::testing::Values(ListCase{"StopAfterItsLastEntry", u".sfl"_s, true, true, true, true},
+                      ListCase{"ExtensionInAnotherCase", u".Sfl"_s, true, true, true, true},
+                      ListCase{"WithoutTheStop", u".sfl"_s, true, false, false, true},
+                      ListCase{"LastEntryMissing", u".sfl"_s, false, true, true, false}),
+    [](const auto& testCase) { return std::string(testCase.param.Name); });
+
+TEST_F(ServerLifecycleTest, StartingTheLastEntryOfAListStartedWithTheStopMarksTheStopAfterThisFlight)
+{
+    InstallServer(0);
+    CreateUnit();
+    const QString list = QDir(fFolder.path()).filePath(u"race.sfl"_s);
+    QFile file(list);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write((SamplePlan(2) + u"\r\n"_s + SamplePlan(3) + u"\r\n"_s).toLatin1());
+    file.close();
+    ASSERT_EQ(StartOn(list, true), true);
+
+    const int lastTask = fTasks->TaskCount() - 1;
+    ASSERT_EQ(fTasks->GetTaskPath(lastTask), SamplePlan(3));
+    EXPECT_EQ(Run(fLifecycle->StartDedicatedServer({}, lastTask, QString(), false, false)), true)
+        << fMemo.join(u'\n').toStdString();
+    EXPECT_TRUE(fLifecycle->StopAfterFlight());
+    EXPECT_FALSE(fLifecycle->StopAfterFlightList());
+}
+
+TEST_F(ServerLifecycleTest, AFlightPlansOwnSettingsAndTheCompetitionPasswordReachHostIniUntilTheServerCloses)
+{
+    InstallServer(0);
+    CreateUnit();
+    const QByteArray original = HostIniBytes();
+    const QString plan = QDir(ServerDirectory(0)).filePath(u"FlightPlans/own.fpl"_s);
+    ASSERT_TRUE(QFile::copy(SamplePlan(1), plan));
+    QFile settings(QDir(ServerDirectory(0)).filePath(u"FlightPlans/own.pnd"_s));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write("[DedicatedServer]\r\nServerName=Own Server\r\nMaxPlayers=17\r\n"
+                   "[FlightSettings]\r\nJoinTimeLimit=INF\r\n");
+    settings.close();
+    TCompetitionVariables competition;
+    competition.OverridePassword = {u"race-night"_s, true};
+
+    EXPECT_EQ(Run(fLifecycle->StartDedicatedServer(competition, -1, plan, false, false)), true)
+        << fMemo.join(u'\n').toStdString();
+    EXPECT_EQ(HostIniValue(u"ServerName"_s), u"Own Server"_s);
+    EXPECT_EQ(HostIniValue(u"MaxPlayers"_s), u"17"_s);
+    EXPECT_EQ(HostIniValue(u"JoinTimeLimit"_s), u"999999"_s);
+    EXPECT_EQ(HostIniValue(u"Password"_s), u"race-night"_s);
+
+    EXPECT_EQ(Run(fLifecycle->CloseDedicatedServer(false)), true);
+    EXPECT_EQ(HostIniBytes(), original);
 }
 
 // --- bad input: a clear line, nothing changed on disk, the unit still usable ---
