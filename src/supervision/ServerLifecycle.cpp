@@ -289,7 +289,7 @@ TAsyncTask<TServerLifecycle::StartTaskResult> TServerLifecycle::StartTaskDedicat
             }
             const int port = OnGiveMeAFreePort ? OnGiveMeAFreePort() : -1;
             if (port >= 0) {
-                S().Port = port;
+                TakePort(port);
                 result.TryAgain = true;
             }
             failed = true;
@@ -543,7 +543,7 @@ bool TServerLifecycle::CheckForSamePortNumber(bool& portChanged)
                 "number. Change the port number of this server first in the settings."_s.arg(
                     servers[other].DisplayName));
         } else {
-            S().Port = port;
+            TakePort(port);
             portChanged = true;
         }
         return false;
@@ -670,6 +670,16 @@ void TServerLifecycle::ShowServer(bool userInput)
 }
 
 // --- small helpers ---
+
+void TServerLifecycle::TakePort(int port)
+{
+    S().Port = port;
+    // Told at once, before the server is closed and started again, so that the pool cannot hand the same
+    // port to another server starting meanwhile.
+    if (OnServerUseAnotherPort) {
+        OnServerUseAnotherPort(fServerIndex, port);
+    }
+}
 
 QString TServerLifecycle::ServerDirectory() const
 {

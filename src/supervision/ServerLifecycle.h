@@ -145,6 +145,7 @@ private:
     void OnLoadNoExtraFPLConfig();
     void WriteServerSettings();
 
+    void TakePort(int port);
     TDedicatedServerConfig& S();
     const TDedicatedServerConfig& S() const;
     void SetStatus(int status);

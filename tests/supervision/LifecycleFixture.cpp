@@ -121,6 +121,7 @@ void LifecycleFixture::CreateUnit()
     fLifecycle->OnMarkPortAsBad = [this](int port) { fBadPorts.push_back(port); };
     fLifecycle->OnServerUseAnotherPort = [this](int server, int port) {
         fPortChanges.emplace_back(server, port);
+        fMemo << u"(port %1 in use by server %2)"_s.arg(port).arg(server);
     };
     fLifecycle->OnGiveMeTheServerStatus = [this](int server) {
         const auto known = fOtherStatus.find(server);

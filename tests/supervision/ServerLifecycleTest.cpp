@@ -214,6 +214,10 @@ TEST_F(ServerLifecycleTest, APortFailureWithAFreePortRestartsTheServerOnIt)
     EXPECT_EQ(Status(), 2);
     EXPECT_EQ(fBadPorts, (std::vector<int>{kPort}));
     EXPECT_EQ(fPortChanges.back(), (std::pair<int, int>{0, 56350}));
+    const qsizetype told = fMemo.indexOf(u"(port 56350 in use by server 0)"_s);
+    EXPECT_GE(told, 0);
+    EXPECT_LT(told, fMemo.indexOf(u"CDS is closed."_s))
+        << "the pool learns of the new port before the wait for the server to close";
     EXPECT_EQ(HostIniValue(u"Port"_s), u"56350"_s);
     EXPECT_TRUE(fQuestions.Asked().empty());
 }
