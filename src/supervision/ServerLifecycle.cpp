@@ -532,7 +532,12 @@ bool TServerLifecycle::CheckForSamePortNumber(bool& portChanged)
         if (servers[other].Port != S().Port) {
             continue;
         }
-        const int status = OnGiveMeTheServerStatus ? OnGiveMeTheServerStatus(static_cast<int>(other)) : 2;
+        const int index = static_cast<int>(other);
+        // This server's own status is known here; only the others' are asked (2, "in use", when nobody
+        // answers).
+        const int status = index == fServerIndex     ? Status()
+                           : OnGiveMeTheServerStatus ? OnGiveMeTheServerStatus(index)
+                                                     : 2;
         if (status <= 1) {
             continue;
         }

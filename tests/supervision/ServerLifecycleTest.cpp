@@ -3,6 +3,7 @@
 
 #include "LifecycleFixture.h"
 #include "simulator/server/ServerLogic.h"
+#include "supervision/ClockTimer.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -438,6 +439,68 @@ INSTANTIATE_TEST_SUITE_P(
                      },
                      u"[Error] Can't start the server: "_s}),
     [](const auto& testCase) { return std::string(testCase.param.Name); });
+
+// --- other units go on while one waits ---
+
+// The parts of a further unit on the fixture's desktop, clock and settings.
+struct FurtherUnit
+{
+    FurtherUnit(LifecycleFixture& f, int serverIndex)
+        : Window(TCondorWindow::ExecutablePath(f.ServerDirectory(serverIndex)), f.fTranslation),
+          Users(f.Clock(), &UserBox),
+          Interpreter(f.Windows(), Users, Handler, f.fConfig.Configuration, serverIndex),
+          Tasks(TaskBox, f.fConfig, serverIndex), HostIni(f.ServerDirectory(serverIndex)),
+          Lifecycle({f.Windows(), f.Clock(), f.Waits(), f.fQuestions, Window, f.fTranslation, Interpreter,
+                     Users, Tasks, HostIni, f.fConfig.Configuration},
+                    serverIndex)
+    {
+        Lifecycle.OnRefreshProcessList = [this, &f] {
+            TCondorWindow* maps[] = {&Window};
+            Refresh.GetAllWindowHandles(*f.fProcesses, maps);
+        };
+        Lifecycle.OnWriteText = [this](const QString& line) { Memo << line; };
+    }
+
+    QStringList Memo;
+    TCondorWindow Window;
+    TMemoryListBox UserBox;
+    TMemoryListBox TaskBox;
+    TUserList Users;
+    TRecordingHandler Handler;
+    TServerOutputInterpreter Interpreter;
+    TTaskList Tasks;
+    TCDSConfigFile HostIni;
+    TWindowRefresh Refresh;
+    TServerLifecycle Lifecycle;
+};
+
+TEST_F(ServerLifecycleTest, WhileTwoUnitsWaitOnSlowServersAThirdUnitsCycleStillRunsEverySecond)
+{
+    InstallServer(0, {u"LoadDelayMs=600000"_s});
+    InstallServer(1, {u"LoadDelayMs=600000"_s});
+    CreateUnit();
+    FurtherUnit second(*this, 1);
+    int thirdUnitCycles = 0;
+    TClockTimer thirdUnitCycle(Clock(), 1000, [&thirdUnitCycles] { ++thirdUnitCycles; });
+    fTime.AlsoPoll([&thirdUnitCycle] { thirdUnitCycle.Poll(); });
+    thirdUnitCycle.Start();
+
+    TAsyncTask<bool> first = fLifecycle->StartDedicatedServer({}, -1, SamplePlan(1), false, false);
+    TAsyncTask<bool> other = second.Lifecycle.StartDedicatedServer(
+        {}, -1,
+        QString::fromStdString(simulator::sampleFlightPlanPath(ServerDirectory(1).toStdString(), 1).string()),
+        false, false);
+    first.Start();
+    other.Start();
+    fTime.RunFor(8000);
+
+    EXPECT_TRUE(fLifecycle->Busy());
+    EXPECT_TRUE(second.Lifecycle.Busy()) << second.Memo.join(u'\n').toStdString();
+    EXPECT_EQ(thirdUnitCycles, 8);
+    fTime.RunFor(4000);
+    EXPECT_TRUE(first.Done() && second.Lifecycle.Busy() == false) << "both loads time out after ten seconds";
+    EXPECT_EQ(thirdUnitCycles, 12);
+}
 
 // --- one operation at a time, and an end while waiting ---
 
