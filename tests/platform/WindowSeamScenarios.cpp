@@ -480,6 +480,30 @@ void runsATaskThroughItsRaceAndClosesThroughTheWindow(SimulatorHarness& harness,
     checks.expect(!windows.isWindow(window.main), "the main window is gone");
 }
 
+// The supervisor's way to close a server whose task could not be stopped: the close command asks in a
+// "Confirm" box, Enter answers it, and the program ends.
+void closingAServerWithALoadedTaskAsksAndEnds(SimulatorHarness& harness, ScenarioChecks& checks)
+{
+    RunningServer server(harness, checks, simulator::ServerFolderOptions(), "Server");
+    if (!server.started()) {
+        return;
+    }
+    platform::WindowSystem& windows = harness.windows();
+    server.pressStartStop();
+    if (!checks.expect(server.statusShows(u"Stop join in:"), "the task is loaded")) {
+        return;
+    }
+    windows.postSystemCommand(server.window.main, platform::SystemCommand::Close);
+    const WindowHandle confirm = server.waitForConfirm();
+    if (!checks.expect(confirm != 0, "the close command asks in a Confirm box")) {
+        return;
+    }
+    checks.expect(windows.isWindow(server.window.main), "the window waits for the answer");
+    windows.postKeyDownEnter(confirm);
+    checks.expect(harness.waitUntil([&] { return harness.processesOf(server.executable).empty(); }), "the process ends");
+    checks.expect(!windows.isWindow(server.window.main), "the main window is gone");
+}
+
 void spyListsTheRunningServer(SimulatorHarness& harness, ScenarioChecks& checks)
 {
     RunningServer server(harness, checks, simulator::ServerFolderOptions(), "Server");
@@ -524,6 +548,7 @@ const std::vector<Scenario>& endToEndScenarios()
 {
     static const std::vector<Scenario> scenarios{
         {"RunsATaskThroughItsRaceAndClosesThroughTheWindow", runsATaskThroughItsRaceAndClosesThroughTheWindow},
+        {"ClosingAServerWithALoadedTaskAsksAndEnds", closingAServerWithALoadedTaskAsksAndEnds},
         {"SpyListsTheRunningServer", spyListsTheRunningServer},
     };
     return scenarios;

@@ -1,0 +1,736 @@
+#include "supervision/ServerLifecycle.h"
+
+#include "core/FileFunctions.h"
+#include "core/SystemCodePage.h"
+#include "flightplans/FPLExtraConfigFile.h"
+#include "flightplans/TaskList.h"
+#include "platform/Clock.h"
+#include "platform/WindowSystem.h"
+#include "serverwindow/CondorTranslation.h"
+#include "serverwindow/CondorWindow.h"
+#include "settings/CDSConfigFile.h"
+#include "settings/Configuration.h"
+#include "supervision/ClockWaits.h"
+#include "supervision/ServerOutputInterpreter.h"
+#include "supervision/UserList.h"
+#include "supervision/UserQuestions.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr std::uint32_t kWindowLookMs = 100;
+constexpr std::uint32_t kBoxLookMs = 10;
+constexpr std::uint32_t kCloseLookMs = 1;
+const QString kConfirmTitle = u"Confirm"_s;
+const QString kPortFailure = u"Dedicated server could not be started."_s;
+
+} // namespace
+
+TServerLifecycle::TServerLifecycle(Parts parts, int serverIndex) : fParts(parts), fServerIndex(serverIndex)
+{
+    fUserHideWindow = S().HideWindow;
+    fParts.Tasks.OnLoadFPLExtraConfig = [this](TFPLExtraConfigFile& file) { OnLoadExtraFPLConfig(file); };
+    fParts.Tasks.OnLoadNoFPLExtraConfig = [this] { OnLoadNoExtraFPLConfig(); };
+}
+
+TServerLifecycle::~TServerLifecycle()
+{
+    fParts.Tasks.OnLoadFPLExtraConfig = nullptr;
+    fParts.Tasks.OnLoadNoFPLExtraConfig = nullptr;
+}
+
+// --- public operations: one at a time ---
+
+TAsyncTask<bool> TServerLifecycle::Refused()
+{
+    WriteText(u"[Warning] Another operation is still running on this server; try again when it has ended."_s);
+    co_return false;
+}
+
+TAsyncTask<bool> TServerLifecycle::StartDedicatedServer(TCompetitionVariables competitionVariables,
+                                                        int taskId, QString taskFilename,
+                                                        bool loadedAutomatic, bool stopServerAfterFlight)
+{
+    auto pass = fGate.TryEnter();
+    if (!pass) {
+        return Refused();
+    }
+    return StartServer(std::move(*pass), std::move(competitionVariables), taskId, std::move(taskFilename),
+                       loadedAutomatic, stopServerAfterFlight);
+}
+
+TAsyncTask<bool> TServerLifecycle::StartFlight()
+{
+    auto pass = fGate.TryEnter();
+    return pass ? StartFlightSteps(std::move(*pass)) : Refused();
+}
+
+TAsyncTask<bool> TServerLifecycle::StopFlightDedicatedServer()
+{
+    auto pass = fGate.TryEnter();
+    return pass ? StopFlightSteps(std::move(*pass)) : Refused();
+}
+
+TAsyncTask<bool> TServerLifecycle::CloseDedicatedServer(bool checkConnectedUsers)
+{
+    auto pass = fGate.TryEnter();
+    return pass ? CloseSteps(std::move(*pass), checkConnectedUsers) : Refused();
+}
+
+TAsyncTask<bool> TServerLifecycle::StartServer(TOperationGate::Pass pass,
+                                               TCompetitionVariables competitionVariables, int taskId,
+                                               QString taskFilename, bool loadedAutomatic,
+                                               bool stopServerAfterFlight)
+{
+    const TOperationGate::Pass held = std::move(pass);
+    // Bad input is found before anything is closed or written, so the unit and its server stay as they were.
+    if (const QFileInfo named(taskFilename);
+        !taskFilename.isEmpty() && !(named.isFile() && named.isReadable())) {
+        // A named file that is gone is a mistake of the caller: starting some other flight plan instead
+        // would surprise the scheduler or the operator who named it.
+        WriteText(u"[Error] The flight plan \"%1\" cannot be read."_s.arg(taskFilename));
+        co_return false;
+    }
+    if (!ServerFilesCanBePrepared()) {
+        co_return false;
+    }
+    bool ok = co_await Close(true);
+    if (OnPrepareNextTask) {
+        OnPrepareNextTask();
+    }
+    fCurrentCompetitionVariables = competitionVariables;
+    fOverrides = {};
+    if (competitionVariables.UseOtherServers.UseIt) {
+        fOverrides.UseOtherServers = competitionVariables.UseOtherServers.Value;
+    }
+    fOverrides.UseOtherServersWhen = competitionVariables.RunOtherServerWithUser.UseIt
+                                         ? competitionVariables.RunOtherServerWithUser.Value
+                                         : 0;
+
+    if (taskId == -1) {
+        const QFileInfo file(taskFilename);
+        if (file.isFile()) {
+            if (file.suffix().toUpper() != u"SFL"_s) {
+                taskId = fParts.Tasks.AddTask(file.fileName(), taskFilename, -1, loadedAutomatic, false);
+                fStopAfterFlight = stopServerAfterFlight;
+            } else {
+                taskId = LoadSFL(taskFilename, loadedAutomatic);
+                fStopAfterFlightList = stopServerAfterFlight;
+                fStopAfterFlight = false;
+            }
+        } else {
+            taskId = fParts.Tasks.GetSelectedTask();
+        }
+    }
+    if (fStopAfterFlightList && fParts.Tasks.GetTaskPath(taskId) == fStopAfterFlightFile) {
+        fStopAfterFlightList = false;
+        fStopAfterFlightFile.clear();
+        fStopAfterFlight = true;
+    }
+    if (competitionVariables.limitsTaskToOneRun()) {
+        fParts.Tasks.SetRunAllowed(taskId, 1);
+    }
+
+    co_return ok&& co_await LoadTaskTryingPorts(taskId, true);
+}
+
+TAsyncTask<bool> TServerLifecycle::StartFlightSteps(TOperationGate::Pass pass)
+{
+    const TOperationGate::Pass held = std::move(pass);
+    bool ok = Status() > 1 || co_await LoadTaskTryingPorts(fParts.Tasks.GetActiveTask(false), false);
+    if (Status() == 2) {
+        ok = StartFlightDedicatedServer();
+    }
+    co_return ok;
+}
+
+TAsyncTask<bool> TServerLifecycle::LoadTaskTryingPorts(int taskId, bool prepareFiles)
+{
+    bool ok = true;
+    bool tryAgain = false;
+    do {
+        // After a port change the files are written again, so that the server starts on the new port.
+        if (prepareFiles || (tryAgain && taskId >= 0)) {
+            ok = SetFlightplan(taskId);
+        }
+        tryAgain = false;
+        if (ok && Status() == 0) {
+            ok = co_await ExecuteDedicatedServer();
+        }
+        if (ok && Status() == 1) {
+            const StartTaskResult started = co_await StartTaskDedicatedServer();
+            ok = started.Started;
+            tryAgain = started.TryAgain;
+        }
+        if (!ok && tryAgain) {
+            ok = co_await TerminateDedicatedServer();
+        }
+        if (OnServerUseAnotherPort) {
+            OnServerUseAnotherPort(fServerIndex, S().Port);
+        }
+    } while (tryAgain && ok);
+    co_return ok;
+}
+
+TAsyncTask<bool> TServerLifecycle::StopFlightSteps(TOperationGate::Pass pass)
+{
+    const TOperationGate::Pass held = std::move(pass);
+    co_return co_await StopFlight();
+}
+
+TAsyncTask<bool> TServerLifecycle::CloseSteps(TOperationGate::Pass pass, bool checkConnectedUsers)
+{
+    const TOperationGate::Pass held = std::move(pass);
+    co_return co_await Close(checkConnectedUsers);
+}
+
+// --- the steps ---
+
+TAsyncTask<bool> TServerLifecycle::Close(bool checkConnectedUsers)
+{
+    if (Status() <= 0) {
+        co_return true;
+    }
+    bool result = false;
+    const bool ok = !checkConnectedUsers || co_await CheckForConnectedUsers();
+    if (ok) {
+        co_await StopFlight();
+        result = co_await TerminateDedicatedServer();
+    }
+    if (fParts.HostIni.NeedToRestore()) {
+        fParts.HostIni.Restore();
+    }
+    co_return result;
+}
+
+TAsyncTask<bool> TServerLifecycle::CheckForConnectedUsers()
+{
+    if (fParts.Users.Count() == 0) {
+        co_return true;
+    }
+    co_return co_await AskUser(fParts.Questions, TUserQuestion::CloseWithConnectedUsers());
+}
+
+TAsyncTask<bool> TServerLifecycle::ExecuteDedicatedServer()
+{
+    const QString directory = ServerDirectory();
+    const QString program = TCondorWindow::ExecutablePath(directory);
+    fParts.Windows.openFile(QDir::toNativeSeparators(program).toStdU16String(), u"",
+                            QDir::toNativeSeparators(directory).toStdU16String(),
+                            S().HideWindow ? platform::ShowMode::ShowMinimizedNoActivate
+                                           : platform::ShowMode::ShowNormal);
+    if (!co_await WaitForCompleteServerWindow(-1)) {
+        WriteText(u"Timeout error. Could not execute CDS."_s);
+        co_return false;
+    }
+    WriteText(u"CDS is executed."_s);
+    if (S().HideWindow || fUserHideWindow) {
+        HideServer(false);
+    }
+    fParts.Users.NewTask();
+    SetStatus(1);
+    co_return true;
+}
+
+TAsyncTask<bool> TServerLifecycle::WaitForCompleteServerWindow(int milliseconds)
+{
+    const std::uint32_t limit = milliseconds < 0 ? TimeoutMs() : static_cast<std::uint32_t>(milliseconds);
+    const std::uint32_t start = fParts.Clock.tickCount();
+    for (;;) {
+        RefreshProcessList();
+        if (fParts.Window.Complete()) {
+            QStringList status;
+            fParts.Interpreter.ReadListBox(fParts.Window.ServerBox(), status);
+            if (!status.isEmpty()) {
+                co_return true;
+            }
+        }
+        if (Since(start) >= limit) {
+            co_return false;
+        }
+        co_await fParts.Waits.Sleep(kWindowLookMs);
+    }
+}
+
+TAsyncTask<TServerLifecycle::StartTaskResult> TServerLifecycle::StartTaskDedicatedServer()
+{
+    StartTaskResult result;
+    if (!fParts.Window.Complete()) {
+        co_return result;
+    }
+    if (!CheckForSamePortNumber(result.TryAgain)) {
+        if (!result.TryAgain) {
+            ShowServer(true);
+        }
+        fParts.Tasks.ServerStopped();
+        co_return result;
+    }
+    if (!CheckForValidTaskOnServer()) {
+        ShowServer(true);
+        fParts.Tasks.ServerStopped();
+        co_return result;
+    }
+
+    ClickStartStopButton();
+    bool loaded = IsFinishedLoadingAfterStartingServer();
+    bool failed = false;
+    const std::uint32_t start = fParts.Clock.tickCount();
+    while (!loaded && !failed && Since(start) < TimeoutMs()) {
+        loaded = IsFinishedLoadingAfterStartingServer();
+        if (LastOutputLineIs(kPortFailure)) {
+            if (OnMarkPortAsBad) {
+                OnMarkPortAsBad(S().Port);
+            }
+            const int port = OnGiveMeAFreePort ? OnGiveMeAFreePort() : -1;
+            if (port >= 0) {
+                TakePort(port);
+                result.TryAgain = true;
+            }
+            failed = true;
+        }
+        if (!loaded && !failed) {
+            co_await fParts.Waits.Sleep(kWindowLookMs);
+        }
+    }
+
+    if (loaded) {
+        WriteText(u"Started task on CDS."_s);
+        SetStatus(2);
+        result.Started = true;
+        co_return result;
+    }
+    if (failed && !result.TryAgain) {
+        WriteText(u"There is a problem with starting the task on server. Looks like port forwarding or "
+                  u"generel port "
+                  "problems."_s);
+        ClickStartStopButton();
+        co_await OfferServerDebugFile();
+        ShowServer(true);
+    }
+    if (!failed) {
+        WriteText(u"Timeout error. Could not start the task in the CDS."_s);
+    }
+    fParts.Tasks.ServerStopped();
+    SetStatus(1);
+    co_return result;
+}
+
+TAsyncTask<bool> TServerLifecycle::OfferServerDebugFile()
+{
+    const QString debugFile = ServerDirectory() + u"ServerDebug.dat"_s;
+    if (QFileInfo::exists(debugFile)) {
+        co_return false;
+    }
+    if (!co_await AskUser(fParts.Questions, TUserQuestion::CreateServerDebugFile())) {
+        co_return false;
+    }
+    QFile file(debugFile);
+    co_return file.open(QIODevice::WriteOnly);
+}
+
+bool TServerLifecycle::StartFlightDedicatedServer()
+{
+    if (Status() != 2) {
+        return false;
+    }
+    SendCommand(u".start"_s);
+    WriteText(u"Start procedure is running."_s);
+    SetStatus(3);
+    return true;
+}
+
+TAsyncTask<bool> TServerLifecycle::StopFlight()
+{
+    bool result = false;
+    if (Status() > 1 && fParts.Window.Complete()) {
+        if (fParts.Tasks.GetActiveTask(false) < 0) {
+            WriteText(u"There is no active task on the server."_s);
+        } else {
+            ClickStartStopButton();
+            const std::uint32_t start = fParts.Clock.tickCount();
+            platform::WindowHandle box = GetPopupBoxHWND(kConfirmTitle);
+            while (box == 0 && Since(start) < TimeoutMs()) {
+                co_await fParts.Waits.Sleep(kBoxLookMs);
+                box = GetPopupBoxHWND(kConfirmTitle);
+            }
+            if (box != 0) {
+                fParts.Windows.postKeyDownEnter(box);
+                while (GetPopupBoxHWND(kConfirmTitle) != 0 && Since(start) < TimeoutMs()) {
+                    co_await fParts.Waits.Sleep(kBoxLookMs);
+                }
+                WriteText(u"Stopped task on CDS."_s);
+                const int oldStatus = Status();
+                if (OnTaskStopped) {
+                    OnTaskStopped(oldStatus);
+                }
+                SetStatus(1);
+                result = true;
+            } else {
+                WriteText(u"Timeout error. Could not stop the CDS."_s);
+            }
+        }
+    }
+    co_return result;
+}
+
+TAsyncTask<bool> TServerLifecycle::TerminateDedicatedServer()
+{
+    if (!fParts.Window.Complete()) {
+        co_return true;
+    }
+    const platform::WindowHandle main = fParts.Window.MainHandle();
+    fParts.Windows.postSystemCommand(main, platform::SystemCommand::Close);
+    std::uint32_t start = fParts.Clock.tickCount();
+    platform::WindowHandle box = GetPopupBoxHWND(kConfirmTitle);
+    while (fParts.Windows.isWindow(main) && box == 0 && Since(start) < TimeoutMs()) {
+        co_await fParts.Waits.Sleep(kCloseLookMs);
+        box = GetPopupBoxHWND(kConfirmTitle);
+    }
+    if (fParts.Windows.isWindow(main) && box != 0) {
+        fParts.Windows.postKeyDownEnter(box);
+        start = fParts.Clock.tickCount();
+        while (fParts.Windows.isWindow(main) && Since(start) < TimeoutMs()) {
+            fParts.Windows.postSystemCommand(main, platform::SystemCommand::Close);
+            if (const platform::WindowHandle again = GetPopupBoxHWND(kConfirmTitle); again != 0) {
+                fParts.Windows.postKeyDownEnter(again);
+            }
+            co_await fParts.Waits.Sleep(kWindowLookMs);
+        }
+    } else if (fParts.Windows.isWindow(main)) {
+        WriteText(u"Timeout error. Could not close CDS."_s);
+    }
+    if (fParts.Windows.isWindow(main)) {
+        WriteText(u"Timeout error. CDS seems to stay open."_s);
+        co_return false;
+    }
+    RefreshProcessList();
+    fParts.Users.ServerStopped();
+    fCompetitionStarted = -1;
+    SetStatus(0);
+    WriteText(u"CDS is closed."_s);
+    co_return true;
+}
+
+// --- flight-plan list and host.ini ---
+
+int TServerLifecycle::LoadSFL(const QString& fileName, bool loadedAutomatic)
+{
+    int first = -1;
+    const QStringList lines = ReadTextFileLines(fileName);
+    for (const QString& line : lines) {
+        if (QFileInfo(line).isFile()) {
+            const int index =
+                fParts.Tasks.AddTask(QFileInfo(line).fileName(), line, -1, loadedAutomatic, true);
+            if (first < 0) {
+                first = index;
+            }
+        }
+    }
+    if (!lines.isEmpty() && QFileInfo(lines.last()).isFile()) {
+        fStopAfterFlightFile = lines.last();
+    }
+    return first;
+}
+
+bool TServerLifecycle::SetFlightplan(int index)
+{
+    if (index < 0 || fServerIndex < 0 ||
+        fServerIndex >= static_cast<int>(fParts.Config.DedicatedServers.size())) {
+        WriteText(u"No task defined."_s);
+        return false;
+    }
+    if (!WriteFlightplanList(index)) {
+        WriteText(u"[Error] The flight-plan list \"%1\" cannot be written."_s.arg(
+            ServerDirectory() + QLatin1String(kFlightPlanListName)));
+        return false;
+    }
+    fParts.Tasks.ChangeActiveTask(index);
+    WriteText(u"Changed flightplanlist for the task \"%1\"."_s.arg(fParts.Tasks.GetTaskDisplayName(index)));
+    return true;
+}
+
+bool TServerLifecycle::WriteFlightplanList(int index)
+{
+    QByteArray bytes;
+    const auto writePath = [&bytes](const QString& path) { bytes += SystemCodePage::encode(path) + "\r\n"; };
+    if (const QString first = fParts.Tasks.GetTaskPath(index).trimmed(); !first.isEmpty()) {
+        writePath(first);
+    }
+    const int count = fParts.Tasks.TaskCount();
+    for (int task = index + 1; task < count; ++task) {
+        if (fParts.Tasks.CanRunAgain(task)) {
+            writePath(fParts.Tasks.GetTaskPath(task));
+        }
+    }
+    for (int task = 0; task < index; ++task) {
+        if (fParts.Tasks.CanRunAgain(task)) {
+            writePath(fParts.Tasks.GetTaskPath(task));
+        }
+    }
+    const QString listFile = ServerDirectory() + QLatin1String(kFlightPlanListName);
+    QSaveFile file(listFile);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        return false;
+    }
+    fParts.HostIni.Configuration.LastSFL = QDir::toNativeSeparators(listFile);
+    return fParts.HostIni.SaveFlightplanListOnly();
+}
+
+bool TServerLifecycle::ServerFilesCanBePrepared()
+{
+    const QString directory = ServerDirectory();
+    if (!QFileInfo(directory + QLatin1String(kProgramName)).isFile()) {
+        WriteText(u"[Error] Can't start the server: there is no \"%1\" in \"%2\"."_s.arg(
+            QLatin1String(kProgramName), directory));
+        return false;
+    }
+    const QFileInfo hostIni(fParts.HostIni.Filename());
+    if (hostIni.exists() ? !hostIni.isFile() || !hostIni.isWritable() : !HasWriteAccess(directory)) {
+        WriteText(u"[Error] Can't start the server: \"%1\" cannot be written."_s.arg(hostIni.filePath()));
+        return false;
+    }
+    return true;
+}
+
+void TServerLifecycle::OnLoadExtraFPLConfig(TFPLExtraConfigFile& file)
+{
+    fOverrides.ApplyExtraConfig(file, fParts.Config, fServerIndex, fCurrentCompetitionVariables);
+    WriteServerSettings();
+}
+
+void TServerLifecycle::OnLoadNoExtraFPLConfig()
+{
+    TFlightPlanOverrides::ApplyNoExtraConfig(fParts.Config, fServerIndex, fCurrentCompetitionVariables);
+    WriteServerSettings();
+}
+
+void TServerLifecycle::WriteServerSettings()
+{
+    if (!fParts.HostIni.Backuped()) {
+        fParts.HostIni.Backup();
+    }
+    fParts.HostIni.AssignDedicatedServerConfig(S());
+    fParts.HostIni.SetNeedToRestore(true);
+    if (!fParts.HostIni.Save()) {
+        WriteText(u"[Error] \"%1\" cannot be written."_s.arg(fParts.HostIni.Filename()));
+    }
+}
+
+// --- looking at and operating the window ---
+
+bool TServerLifecycle::CheckForSamePortNumber(bool& portChanged)
+{
+    portChanged = false;
+    const auto& servers = fParts.Config.DedicatedServers;
+    for (std::size_t other = 0; other < servers.size(); ++other) {
+        if (servers[other].Port != S().Port) {
+            continue;
+        }
+        const int index = static_cast<int>(other);
+        // This server's own status is known here; only the others' are asked (2, "in use", when nobody
+        // answers).
+        const int status = index == fServerIndex     ? Status()
+                           : OnGiveMeTheServerStatus ? OnGiveMeTheServerStatus(index)
+                                                     : 2;
+        if (status <= 1) {
+            continue;
+        }
+        const int port = OnGiveMeAFreePort ? OnGiveMeAFreePort() : -1;
+        if (port < 0) {
+            WriteText(
+                u"You can't start this server. Server \"%1\" is already running and using the same port "
+                "number. Change the port number of this server first in the settings."_s.arg(
+                    servers[other].DisplayName));
+        } else {
+            TakePort(port);
+            portChanged = true;
+        }
+        return false;
+    }
+    return true;
+}
+
+bool TServerLifecycle::CheckForValidTaskOnServer()
+{
+    QStringList flightPlans;
+    if (Status() == 1) {
+        fParts.Interpreter.ReadListBox(fParts.Window.FlightBox(), flightPlans);
+        fParts.Tasks.AddDSFlightPlans(flightPlans);
+    }
+    if (flightPlans.isEmpty()) {
+        WriteText(u"Can't start the server - the flightplanlist on the DS is empty."_s);
+        return false;
+    }
+    if (!fParts.Tasks.GetTaskPath(fParts.Tasks.GetActiveTask(false)).isEmpty()) {
+        return true;
+    }
+    QString firstEntry = flightPlans.first();
+    if (firstEntry.startsWith(u'*')) {
+        firstEntry.remove(0, 1);
+    }
+    for (const QString& folder : fParts.Config.FlightplanDirectories) {
+        QStringList found;
+        FindFilesRecursive(folder, firstEntry, true, found);
+        if (!found.isEmpty()) {
+            return true;
+        }
+    }
+    WriteText(
+        u"Can't start the server. There is no valid task loaded on the DS. Check the flightplan directories "
+        "in the settings."_s);
+    return false;
+}
+
+bool TServerLifecycle::IsFinishedLoadingAfterStartingServer()
+{
+    fParts.Interpreter.ReadServerWindow(fParts.Window.ServerBox(), fParts.Window.ServerOutput());
+    const QString& stopJoin = fParts.Translation.ServerStopJoin();
+    for (const QString& item : fParts.Interpreter.ServerStatusList()) {
+        if (item.contains(stopJoin, Qt::CaseInsensitive)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TServerLifecycle::LastOutputLineIs(const QString& line) const
+{
+    const auto& text = fParts.Interpreter.ServerText();
+    return !text.IsEmpty() && text.Line(text.Count() - 1).trimmed() == line;
+}
+
+void TServerLifecycle::ClickStartStopButton()
+{
+    const platform::WindowHandle main = fParts.Window.MainHandle();
+    const platform::Rect rect = fParts.Windows.windowRect(main);
+    const auto x = static_cast<std::int16_t>((rect.right - rect.left - 100) & 0xFFFF);
+    const auto y = static_cast<std::int16_t>((rect.bottom - rect.top - 56) & 0xFFFF);
+    fParts.Windows.postMouse(main, platform::MouseMessage::Move, x, y);
+    fParts.Windows.postMouse(main, platform::MouseMessage::LeftButtonDown, x, y);
+    fParts.Windows.postMouse(main, platform::MouseMessage::LeftButtonUp, x, y);
+}
+
+void TServerLifecycle::SendCommand(const QString& command)
+{
+    fParts.Windows.setWindowText(fParts.Window.UserInput(), command.toStdU16String());
+    fParts.Windows.postKeyDownEnter(fParts.Window.UserInput());
+}
+
+platform::WindowHandle TServerLifecycle::GetPopupBoxHWND(const QString& title)
+{
+    RefreshProcessList();
+    return fParts.Window.GetDialogBox(title);
+}
+
+void TServerLifecycle::RefreshProcessList()
+{
+    if (OnRefreshProcessList) {
+        OnRefreshProcessList();
+    }
+}
+
+void TServerLifecycle::HideServer(bool userInput)
+{
+    const platform::WindowHandle main = fParts.Window.MainHandle();
+    if (main == 0) {
+        return;
+    }
+    fParts.Windows.showWindow(main, platform::ShowMode::Hide);
+    if (const platform::WindowHandle owner = fParts.Windows.owner(main); owner != 0) {
+        fParts.Windows.showWindow(owner, platform::ShowMode::Hide);
+    }
+    fServerWindowIsHidden = true;
+    if (userInput) {
+        fUserHideWindow = true;
+    }
+    WriteText(u"Server window is hidden now."_s);
+}
+
+void TServerLifecycle::ShowServer(bool userInput)
+{
+    const platform::WindowHandle main = fParts.Window.MainHandle();
+    if (main == 0) {
+        return;
+    }
+    const platform::WindowHandle owner = fParts.Windows.owner(main);
+    if (owner != 0) {
+        fParts.Windows.sendSystemCommand(owner, platform::SystemCommand::Restore);
+        fParts.Windows.showWindow(owner, platform::ShowMode::Show);
+    }
+    fParts.Windows.showWindow(main, platform::ShowMode::Show);
+    fParts.Windows.setForegroundWindow(main);
+    if (fServerWindowIsHidden) {
+        WriteText(u"Server window is visible now."_s);
+    }
+    fServerWindowIsHidden = false;
+    if (userInput) {
+        fUserHideWindow = false;
+    }
+}
+
+// --- small helpers ---
+
+void TServerLifecycle::TakePort(int port)
+{
+    S().Port = port;
+    // Told at once, before the server is closed and started again, so that the pool cannot hand the same
+    // port to another server starting meanwhile.
+    if (OnServerUseAnotherPort) {
+        OnServerUseAnotherPort(fServerIndex, port);
+    }
+}
+
+QString TServerLifecycle::ServerDirectory() const
+{
+    QString path = S().Path;
+    if (!path.isEmpty() && !path.endsWith(u'/') && !path.endsWith(u'\\')) {
+        path += u'/';
+    }
+    return path;
+}
+
+TDedicatedServerConfig& TServerLifecycle::S()
+{
+    return fParts.Config.DedicatedServers.at(static_cast<std::size_t>(fServerIndex));
+}
+
+const TDedicatedServerConfig& TServerLifecycle::S() const
+{
+    return fParts.Config.DedicatedServers.at(static_cast<std::size_t>(fServerIndex));
+}
+
+int TServerLifecycle::Status() const
+{
+    return S().Status;
+}
+
+void TServerLifecycle::SetStatus(int status)
+{
+    S().Status = status;
+    if (OnStatusChanged) {
+        OnStatusChanged(status);
+    }
+}
+
+void TServerLifecycle::WriteText(const QString& line)
+{
+    if (OnWriteText) {
+        OnWriteText(line);
+    }
+}
+
+std::uint32_t TServerLifecycle::TimeoutMs() const
+{
+    return static_cast<std::uint32_t>(std::max(0, fParts.Config.Timeout)) * 1000U;
+}
+
+std::uint32_t TServerLifecycle::Since(std::uint32_t startTick) const
+{
+    return fParts.Clock.tickCount() - startTick;
+}

@@ -1,0 +1,43 @@
+#include "supervision/UserQuestions.h"
+
+TUserQuestion TUserQuestion::CloseWithConnectedUsers()
+{
+    return {
+        Kind::CloseWithConnectedUsers, QStringLiteral("Attention"),
+        QStringLiteral("There are still users connected to this server. Do you really want to close it?")};
+}
+
+TUserQuestion TUserQuestion::CreateServerDebugFile()
+{
+    return {
+        Kind::CreateServerDebugFile, QStringLiteral("Attention"),
+        QStringLiteral("The dedicated Server can give you additional informations on the next start if you "
+                       "create a file called \"ServerDebug.dat\" in the server directory. Do you want to "
+                       "create the file automatically?")};
+}
+
+void THeadlessQuestions::Ask(const TUserQuestion& question, std::function<void(bool)> onAnswer)
+{
+    const auto configured = fAnswers.find(question.Topic);
+    onAnswer(configured != fAnswers.end() && configured->second);
+}
+
+bool TAskUserAwaiter::await_suspend(std::coroutine_handle<> waiting)
+{
+    fState = std::make_shared<State>();
+    fState->Waiting = waiting;
+    fQuestions.Ask(fQuestion, [weakState = std::weak_ptr<State>(fState)](bool answer) {
+        const auto state = weakState.lock();
+        if (!state || state->Answered) {
+            return;
+        }
+        state->Answered = true;
+        state->Answer = answer;
+        if (state->Suspended) {
+            state->Waiting.resume();
+        }
+    });
+    // An answer given at once goes on without suspending.
+    fState->Suspended = !fState->Answered;
+    return fState->Suspended;
+}
