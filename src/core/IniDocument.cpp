@@ -367,6 +367,18 @@ bool TIniDocument::saveToFile(const QString& fileName, Encoding encoding, LineEn
     return true;
 }
 
+QString TIniDocument::firstWrittenKeyOutsideCodePage() const
+{
+    for (const Section& section : fSections) {
+        for (const Line& line : section.lines) {
+            if (!line.read && !line.key.isEmpty() && !SystemCodePage::canEncode(line.text)) {
+                return line.key;
+            }
+        }
+    }
+    return {};
+}
+
 const TIniDocument::Section* TIniDocument::findSection(const QString& name) const
 {
     const auto found = fSectionIndex.find(trimmedName(name));
