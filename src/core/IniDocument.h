@@ -51,6 +51,9 @@ public:
     // Saves in the encoding and line ending the document was loaded with.
     bool saveToFile(const QString& fileName) { return saveToFile(fileName, fEncoding, fLineEnding); }
     QString errorString() const { return fError; }
+    // The key of the first value written since the load that the system code page cannot hold;
+    // empty when every written value fits.
+    QString firstWrittenKeyOutsideCodePage() const;
 
     // As found by the last load (UTF-8 with byte-order mark and CR LF for a new document); the line
     // ending is that of the first line, and new lines get it.

@@ -61,4 +61,6 @@ QByteArray encode(QStringView text)
 #endif
 }
 
+bool canEncode(QStringView text) { return decode(encode(text)) == text; }
+
 } // namespace SystemCodePage

@@ -10,5 +10,7 @@ namespace SystemCodePage {
 QString decode(QByteArrayView bytes);
 // Characters the code page cannot hold become "?".
 QByteArray encode(QStringView text);
+// Whether every character of the text survives encode unchanged.
+bool canEncode(QStringView text);
 
 } // namespace SystemCodePage

@@ -2,6 +2,7 @@
 
 #include "FileFunctions.h"
 #include "IniDocument.h"
+#include "Scrambler.h"
 #include "SystemCodePage.h"
 #include "TextFunctions.h"
 
@@ -34,6 +35,27 @@ QString oneLine(QString text)
     text.replace(u'\r', u' ');
     text.replace(u'\n', u' ');
     return text;
+}
+
+bool isWordCharacter(QStringView text, qsizetype at)
+{
+    return at >= 0 && at < text.size() && text[at].isLetterOrNumber();
+}
+
+// Replaces the secret, in any case, wherever it stands as a whole token: a password that is an ordinary
+// word must not cut holes into other words, which would make the line unreadable and hint at it.
+void maskWholeTokens(QString& text, const QString& secret)
+{
+    qsizetype from = 0;
+    while ((from = text.indexOf(secret, from, Qt::CaseInsensitive)) >= 0) {
+        const qsizetype end = from + secret.size();
+        if (isWordCharacter(text, from - 1) || isWordCharacter(text, end)) {
+            ++from;
+            continue;
+        }
+        text.replace(from, secret.size(), kMask);
+        from += kMask.size();
+    }
 }
 
 } // namespace
@@ -137,7 +159,7 @@ void TTraceLog::TraceBegin(const QString& methodName, const QString& parameters)
     }
     fMethodStack.append(methodName);
     ++fDepth;
-    writeTraceLine(currentPrefix() + u"BEGIN "_s + parameters, 0);
+    writeTraceLine(currentPrefix() + u"BEGIN "_s + scrubbed(parameters), 0);
 }
 
 void TTraceLog::TraceEnd(const QString& result)
@@ -145,7 +167,7 @@ void TTraceLog::TraceEnd(const QString& result)
     if (!fDetailActive) {
         return;
     }
-    writeTraceLine(currentPrefix() + u"END "_s + result, 0);
+    writeTraceLine(currentPrefix() + u"END "_s + scrubbed(result), 0);
     if (!fMethodStack.isEmpty()) {
         fMethodStack.removeLast();
         --fDepth;
@@ -154,12 +176,12 @@ void TTraceLog::TraceEnd(const QString& result)
 
 void TTraceLog::TraceText(const QString& text)
 {
-    writeTraceLine(u"(DebugText) - "_s + currentPrefix() + u"- "_s + text, 1);
+    writeTraceLine(u"(DebugText) - "_s + currentPrefix() + u"- "_s + scrubbed(text), 1);
 }
 
 void TTraceLog::TraceTagged(const QString& name, const QString& text)
 {
-    writeTraceLine(u'[' + name + u"] "_s + text, 1);
+    writeTraceLine(u'[' + name + u"] "_s + scrubbed(text), 1);
 }
 
 void TTraceLog::WriteLogLine(const QString& text)
@@ -202,7 +224,7 @@ void TTraceLog::writeTraceLine(const QString& text, int extraDepth)
     }
     const QString stamp = localNow(fClock).toString(u"yyyy.MM.dd hh:mm:ss.zzz"_s);
     const QString line =
-        u'[' + stamp + u"] :> "_s + QString(fDepth + extraDepth, u'\t') + scrubbed(oneLine(text));
+        u'[' + stamp + u"] :> "_s + QString(fDepth + extraDepth, u'\t') + oneLine(text);
     appendLine(fTraceFileName, line);
     ++fTraceLineCount;
     fBusy = false;
@@ -219,10 +241,15 @@ void TTraceLog::appendLine(const QString& fileName, const QString& line)
 
 void TTraceLog::RegisterSecret(const QString& secret)
 {
-    if (secret.size() < kMinimumSecretLength || fSecrets.contains(secret)) {
+    if (secret.size() < kMinimumSecretLength) {
         return;
     }
-    fSecrets.append(secret);
+    // The stored form too: a settings line echoed into a trace shows the secret scrambled.
+    for (const QString& form : {secret, ScrambleText(secret)}) {
+        if (!fSecrets.contains(form, Qt::CaseInsensitive)) {
+            fSecrets.append(form);
+        }
+    }
     // Longest first, so that a secret containing another one is masked whole.
     std::sort(fSecrets.begin(), fSecrets.end(),
               [](const QString& a, const QString& b) { return a.size() > b.size(); });
@@ -233,7 +260,7 @@ void TTraceLog::ClearSecrets() { fSecrets.clear(); }
 QString TTraceLog::scrubbed(QString text) const
 {
     for (const QString& secret : fSecrets) {
-        text.replace(secret, kMask);
+        maskWholeTokens(text, secret);
     }
     return text;
 }

@@ -15,8 +15,8 @@ class Clock;
 // method entered and left, indented by call depth. Both are 8-bit text with CR LF, appended to,
 // and split into parts of a fixed number of lines.
 //
-// Secrets never reach these files: every registered secret (passwords, account names) is replaced
-// by a mask wherever it appears in a line.
+// Secrets never reach these files: every registered secret (passwords, account names), in any case
+// and in its stored scrambled form, is replaced by a mask wherever it stands as a whole token.
 class TTraceLog
 {
 public:

@@ -341,6 +341,7 @@ void TTaskFile::readValues(const TIniDocument& ini)
 
 bool TTaskFile::Save(const QString& newFileName)
 {
+    fSaveError.clear();
     // What could not be read is not written over.
     if (!fLoadError.isEmpty()) {
         return false;
@@ -363,7 +364,7 @@ bool TTaskFile::Save(const QString& newFileName)
     stored.readValues(*ini);
     const bool everyKey = !QFileInfo(startFrom).isFile() || !stored.fLoadError.isEmpty();
     writeValues(*ini, stored, everyKey);
-    if (!SharedIniFile::Save(*ini, fFileName)) {
+    if (!SharedIniFile::Save(*ini, fFileName, &fSaveError)) {
         return false;
     }
     dateBackupAsPlan();

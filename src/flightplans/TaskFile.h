@@ -43,6 +43,8 @@ public:
     // program does not know (weather zones, airspaces...) is not lost. Distance and CRC stay as they
     // are. True when the file was written; a refused file is never written.
     bool Save(const QString& newFileName = {});
+    // Why the last save wrote nothing, when it can tell: a value the server program cannot take.
+    const QString& SaveError() const { return fSaveError; }
     // A full copy: values, lists, file name, backed-up flag, distance and CRC.
     void Assign(const TTaskFile& other) { *this = other; }
     // Every value empty, zero or false, except AcroFlight true; the file name stays.
@@ -142,4 +144,5 @@ private:
     bool fBackuped = false;
     QString fCRC;
     QString fLoadError;
+    QString fSaveError;
 };

@@ -55,7 +55,8 @@ auto generalValues(const THostIniFile& c)
 }
 
 // Writes some keys into the file as it is on disk now, when its directory exists.
-template <typename WriteKeys> bool updateFile(const QString& fileName, WriteKeys writeKeys)
+template <typename WriteKeys>
+bool updateFile(const QString& fileName, WriteKeys writeKeys, QString* error = nullptr)
 {
     if (fileName.isEmpty() || !QFileInfo(fileName).absoluteDir().exists()) {
         return false;
@@ -65,7 +66,7 @@ template <typename WriteKeys> bool updateFile(const QString& fileName, WriteKeys
         return false;
     }
     writeKeys(*ini);
-    return SharedIniFile::Save(*ini, fileName);
+    return SharedIniFile::Save(*ini, fileName, error);
 }
 
 } // namespace
@@ -117,9 +118,9 @@ void TCDSConfigFile::Load()
     Configuration = LoadFrom(fFileName);
 }
 
-bool TCDSConfigFile::SaveAs(const THostIniFile& config, const QString& fileName)
+bool TCDSConfigFile::SaveAs(const THostIniFile& config, const QString& fileName, QString* error)
 {
-    return updateFile(fileName, [&config](TIniDocument& ini) {
+    const auto writeKeys = [&config](TIniDocument& ini) {
         // A value that did not change keeps the server program's own spelling of it; every key
         // the file lacks is written, so that the server program finds them all.
         THostIniFile stored = DefaultHostIniFile();
@@ -127,13 +128,11 @@ bool TCDSConfigFile::SaveAs(const THostIniFile& config, const QString& fileName)
         ReadIniFields<THostIniFile>(ini, std::span(&lastSflField(), 1), stored);
         WriteChangedIniFields<THostIniFile>(ini, generalFields(), config, stored, true);
         WriteChangedIniFields<THostIniFile>(ini, std::span(&lastSflField(), 1), config, stored, true);
-    });
+    };
+    return updateFile(fileName, writeKeys, error);
 }
 
-bool TCDSConfigFile::Save() const
-{
-    return SaveAs(Configuration, fFileName);
-}
+bool TCDSConfigFile::Save(QString* error) const { return SaveAs(Configuration, fFileName, error); }
 
 bool TCDSConfigFile::SaveFlightplanListOnly() const
 {

@@ -29,9 +29,10 @@ public:
     // Loaded false).
     THostIniFile LoadFrom(const QString& fileName) const;
     void Load();
-    // Writes every key of config, only when the file's directory exists. True when written.
-    static bool SaveAs(const THostIniFile& config, const QString& fileName);
-    bool Save() const;
+    // Writes every key of config, only when the file's directory exists. True when written; a value
+    // the server program cannot take is refused, and error, when given, says why.
+    static bool SaveAs(const THostIniFile& config, const QString& fileName, QString* error = nullptr);
+    bool Save(QString* error = nullptr) const;
     // Names the flight-plan list for the server program and leaves every other key alone.
     bool SaveFlightplanListOnly() const;
 

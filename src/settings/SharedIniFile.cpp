@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace SharedIniFile {
 
 std::optional<TIniDocument> Load(const QString& fileName)
@@ -29,9 +31,26 @@ std::optional<TIniDocument> LoadForUpdate(const QString& fileName)
     return ini;
 }
 
-bool Save(TIniDocument& ini, const QString& fileName)
+bool Save(TIniDocument& ini, const QString& fileName, QString* error)
 {
-    return ini.saveToFile(fileName);
+    const QString refusedKey = ini.firstWrittenKeyOutsideCodePage();
+    if (!refusedKey.isEmpty()) {
+        if (error) {
+            *error = OutsideCodePageMessage(refusedKey);
+        }
+        return false;
+    }
+    const bool saved = ini.saveToFile(fileName);
+    if (error) {
+        *error = saved ? QString() : ini.errorString();
+    }
+    return saved;
+}
+
+QString OutsideCodePageMessage(const QString& key)
+{
+    return u"The value of \"%1\" holds letters the server program cannot take: it reads only the letters "
+           "of its 8-bit code page. The value was not saved."_s.arg(key);
 }
 
 } // namespace SharedIniFile

@@ -2,6 +2,7 @@
 
 #include "TestSupport.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -181,6 +182,40 @@ TEST(IniDocument, SavesAtomicallyInTheRequestedForm)
     EXPECT_FALSE(reloaded.saveToFile(folder.filePath(u"missing/folder/x.ini"_s)));
     EXPECT_FALSE(reloaded.errorString().isEmpty());
 }
+
+struct StaleCopyCase
+{
+    const char* name;
+    QString neighbour;
+    bool removed;
+};
+
+class IniDocumentStaleCopy : public ::testing::TestWithParam<StaleCopyCase>
+{
+};
+
+TEST_P(IniDocumentStaleCopy, ACopyLeftByAnInterruptedSaveGoesWithTheNextSave)
+{
+    QTemporaryDir folder;
+    const QString fileName = folder.filePath(u"host.ini"_s);
+    const QString neighbour = folder.filePath(GetParam().neighbour);
+    writeBytes(neighbour, "[General]\r\nAdminPassword=secret\r\n");
+    TIniDocument document;
+    document.writeString(u"General"_s, u"Port"_s, u"56278"_s);
+    ASSERT_TRUE(document.saveToFile(fileName));
+    EXPECT_EQ(QFile::exists(neighbour), !GetParam().removed);
+    TIniDocument reloaded;
+    ASSERT_TRUE(reloaded.loadFromFile(fileName));
+    EXPECT_EQ(reloaded.readString(u"General"_s, u"Port"_s), u"56278"_s) << "the file itself stays whole";
+}
+
+INSTANTIATE_TEST_SUITE_P(IniDocument, IniDocumentStaleCopy,
+                         ::testing::Values(StaleCopyCase{"OwnCopy", u"host.ini.kVckAU"_s, true},
+                                           StaleCopyCase{"CopyOfAnotherFile", u"other.ini.kVckAU"_s, false},
+                                           StaleCopyCase{"LongerSuffix", u"host.ini.kVckAUx"_s, false},
+                                           StaleCopyCase{"WordInOneCase", u"host.ini.backup"_s, false},
+                                           StaleCopyCase{"DigitInSuffix", u"host.ini.kV3kAU"_s, false}),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 namespace {
 

@@ -177,6 +177,53 @@ TEST_F(TraceLogTest, SecretsNeverReachTheFiles)
     EXPECT_EQ(MaskSecret(QString()), QString());
 }
 
+struct ScrubCase
+{
+    const char* name;
+    QString secret;
+    QString line;
+    QString written;
+};
+
+class TraceLogScrubTest : public TraceLogTest, public ::testing::WithParamInterface<ScrubCase>
+{
+};
+
+TEST_P(TraceLogScrubTest, FreeTextLosesTheSecretAsAWholeTokenOnly)
+{
+    start(true, true);
+    fTrace.RegisterSecret(GetParam().secret);
+    fTrace.WriteLogLine(GetParam().line);
+    EXPECT_EQ(logLines(), QStringList{GetParam().written});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Secrets, TraceLogScrubTest,
+    ::testing::Values(
+        ScrubCase{"EchoedByTheServer", u"hunter22"_s, u"password hunter22 accepted"_s,
+                  u"password ******** accepted"_s},
+        ScrubCase{"InUpperCase", u"hunter22"_s, u"PASSWORD HUNTER22"_s, u"PASSWORD ********"_s},
+        ScrubCase{"InTheStoredScrambledForm", u"abc"_s, u"Password=97F98F99F"_s, u"Password=********"_s},
+        ScrubCase{"AnOrdinaryWordLeavesOtherWordsWhole", u"True"_s, u"Result=True TrueType untrue"_s,
+                  u"Result=******** TrueType untrue"_s},
+        ScrubCase{"AWordOfTheProgramInOtherWords", u"Server"_s, u"Server TServerWindow servers"_s,
+                  u"******** TServerWindow servers"_s},
+        ScrubCase{"WithLettersOutsideTheCodePage", u"Adm1-\u5BC6\u7801-\u03A9"_s,
+                  u"pw=Adm1-\u5BC6\u7801-\u03A9."_s, u"pw=********."_s}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST_F(TraceLogTest, APasswordLikeAKeywordLeavesTheTraceReadable)
+{
+    start(true, true);
+    fTrace.RegisterSecret(u"BEGIN"_s);
+    fTrace.TraceBegin(u"T.Login"_s, u"password=begin"_s);
+    fTrace.TraceEnd(u"Result=BEGINNER"_s);
+    const QStringList lines = traceLines();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].endsWith(u"[T.Login] BEGIN password=********"_s)) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].endsWith(u"[T.Login] END Result=BEGINNER"_s)) << lines[1].toStdString();
+}
+
 TEST_F(TraceLogTest, ScopesWriteBeginAndEndAndCostNothingWhenOff)
 {
     TTraceLog::Install(&fTrace);

@@ -391,6 +391,19 @@ TEST_F(TaskFileTest, SavingChangesOnlyTheLinesOfChangedValues)
     EXPECT_EQ(readBytes(fileName), expected);
 }
 
+TEST_F(TaskFileTest, AValueTheServerProgramCannotTakeIsRefusedNotChanged)
+{
+    const QString fileName = flightplan(u"race_task.fpl"_s);
+    const QByteArray before = readBytes(fileName);
+    TTaskFile task(fileName);
+    task.Description = u"Three legs \u2192 \u03A9"_s;
+
+    EXPECT_FALSE(task.Save());
+
+    EXPECT_EQ(readBytes(fileName), before);
+    EXPECT_TRUE(task.SaveError().contains(u"cannot take"_s)) << task.SaveError().toStdString();
+}
+
 TEST_F(TaskFileTest, TimesSurviveASave)
 {
     const QString fileName = flightplan(u"race_task.fpl"_s);

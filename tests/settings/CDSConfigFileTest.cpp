@@ -265,6 +265,50 @@ TEST_F(CDSConfigFileTest, AMarkBefore8BitTextKeepsTheLettersOnDisk)
                                                                "LastSFL=D:\\Lists\\Night.sfl"));
 }
 
+struct CodePageCase
+{
+    const char* name;
+    QString THostIniFile::*member;
+    QString value;
+    QByteArray writtenLine; // empty: the value is refused
+};
+
+class CDSConfigFileCodePageTest : public CDSConfigFileTest, public ::testing::WithParamInterface<CodePageCase>
+{
+};
+
+TEST_P(CDSConfigFileCodePageTest, AValueTheServerProgramCannotTakeIsRefusedNotChanged)
+{
+    serverWith(u"host.ini"_s);
+    const QByteArray before = readBytes(hostIni());
+    TCDSConfigFile host(fTemp.path());
+    host.Configuration.*GetParam().member = GetParam().value;
+
+    QString error;
+    const bool saved = host.Save(&error);
+
+    if (GetParam().writtenLine.isEmpty()) {
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(readBytes(hostIni()), before) << "nothing is written";
+        EXPECT_TRUE(error.contains(u"cannot take"_s)) << error.toStdString();
+        EXPECT_FALSE(error.contains(GetParam().value)) << "the message never shows the value";
+    } else {
+        EXPECT_TRUE(saved) << error.toStdString();
+        EXPECT_TRUE(error.isEmpty());
+        EXPECT_TRUE(readBytes(hostIni()).contains("\r\n" + GetParam().writtenLine + "\r\n"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HostIni, CDSConfigFileCodePageTest,
+    ::testing::Values(
+        CodePageCase{"AdminPasswordWithChineseAndGreekLetters", &THostIniFile::AdminPassword,
+                     u"Adm1-\u5BC6\u7801-\u03A9"_s, {}},
+        CodePageCase{"ServerNameWithAGreekLetter", &THostIniFile::ServerName, u"\u03A9 Soaring"_s, {}},
+        CodePageCase{"PasswordWithLettersOfTheCodePage", &THostIniFile::Password, u"Z\u00FCrich-\u20AC"_s,
+                     QByteArray("Password=Z\xFCrich-\x80")}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
 TEST_F(CDSConfigFileTest, NothingIsWrittenIntoAFolderThatDoesNotExist)
 {
     const QString missing = fTemp.filePath(u"no/such/server"_s);
