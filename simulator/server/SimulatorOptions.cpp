@@ -17,7 +17,7 @@ std::set<int> portsOf(const std::string& text)
     std::string item;
     while (std::getline(items, item, ',')) {
         const long long port = parseInteger(item).value_or(-1);
-        if (port > 0) {
+        if (port > 0 && port <= 65535) {
             ports.insert(static_cast<int>(port));
         }
     }
