@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzzing::check(options.timeScale > 0, "time runs backwards or stands still");
     fuzzing::check(options.startupDelayMs >= 0 && options.loadDelayMs >= 0, "a delay runs backwards");
     for (const int port : options.badPorts) {
-        fuzzing::check(port > 0, "a blocked port is no port");
+        fuzzing::check(port > 0 && port <= 65535, "a blocked port is no port");
     }
     return 0;
 }
