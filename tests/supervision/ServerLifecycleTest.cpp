@@ -54,6 +54,13 @@ TEST_F(ServerLifecycleTest, AFlightPlanIsStartedFlownStoppedAndClosedAndHostIniI
 {
     InstallServer(0);
     CreateUnit();
+    TDedicatedServerConfig& server = fConfig.Configuration.DedicatedServers[0];
+    server.UseSound = true;
+    server.SoundFile = SamplePlan(3); // any file that exists
+    server.StartExternalProg = true;
+    server.ExternalProg = QDir(fFolder.path()).filePath(u"after-race.cmd"_s);
+    server.ExternalProgParam = u"--upload"_s;
+    QFile(server.ExternalProg).open(QIODevice::WriteOnly);
     const QByteArray original = HostIniBytes();
 
     EXPECT_EQ(StartOn(SamplePlan(2)), true);
@@ -76,6 +83,12 @@ TEST_F(ServerLifecycleTest, AFlightPlanIsStartedFlownStoppedAndClosedAndHostIniI
     EXPECT_EQ(Run(fLifecycle->StopFlightDedicatedServer()), true);
     EXPECT_EQ(Status(), 1);
     EXPECT_TRUE(MemoHas(u"Stopped task on CDS."_s));
+    EXPECT_EQ(fSound.Played.size(), 2U) << "the task sound on the start and on the stop";
+    ASSERT_FALSE(fFake->openedFiles().empty());
+    const auto& external = fFake->openedFiles().back();
+    EXPECT_EQ(QString::fromStdU16String(external.file), QDir::toNativeSeparators(server.ExternalProg));
+    EXPECT_EQ(external.parameters, u"--upload");
+    EXPECT_EQ(external.showMode, platform::ShowMode::Show);
 
     EXPECT_EQ(Run(fLifecycle->CloseDedicatedServer(true)), true);
     EXPECT_EQ(Status(), 0);
@@ -451,7 +464,7 @@ struct FurtherUnit
           Interpreter(f.Windows(), Users, Handler, f.fConfig.Configuration, serverIndex),
           Tasks(TaskBox, f.fConfig, serverIndex), HostIni(f.ServerDirectory(serverIndex)),
           Lifecycle({f.Windows(), f.Clock(), f.Waits(), f.fQuestions, Window, f.fTranslation, Interpreter,
-                     Users, Tasks, HostIni, f.fConfig.Configuration},
+                     Users, Tasks, HostIni, f.fConfig.Configuration, nullptr},
                     serverIndex)
     {
         Lifecycle.OnRefreshProcessList = [this, &f] {
