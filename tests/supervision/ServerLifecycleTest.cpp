@@ -207,6 +207,46 @@ INSTANTIATE_TEST_SUITE_P(
                     2}),
     [](const auto& testCase) { return std::string(testCase.param.Name); });
 
+TEST_F(ServerLifecycleTest, AServerThatStartsSlowlyWithinTheTimeOutIsWaitedFor)
+{
+    InstallServer(0, {u"StartupDelayMs=8000"_s, u"LoadDelayMs=8000"_s});
+    CreateUnit();
+    const std::uint32_t start = Clock().tickCount();
+    EXPECT_EQ(StartOn(SamplePlan(1)), true) << fMemo.join(u'\n').toStdString();
+    EXPECT_EQ(Status(), 2);
+    EXPECT_GE(Clock().tickCount() - start, 16000U);
+}
+
+TEST_F(ServerLifecycleTest, AServerClosedFromOutsideWhileItsTaskLoadsEndsTheLoadAndLeavesTheUnitUsable)
+{
+    InstallServer(0, {u"LoadDelayMs=600000"_s});
+    CreateUnit();
+    TAsyncTask<bool> start = fLifecycle->StartDedicatedServer({}, -1, SamplePlan(1), false, false);
+    start.Start();
+    fTime.RunFor(2000);
+    for (const platform::ProcessEntry& process : fFake->processSnapshot()) {
+        fFake->endProcess(process.processId);
+    }
+    EXPECT_EQ(Run(std::move(start)), false);
+    EXPECT_TRUE(MemoHas(u"Timeout error. Could not start the task in the CDS."_s))
+        << fMemo.join(u'\n').toStdString();
+    EXPECT_FALSE(fLifecycle->Busy());
+    EXPECT_EQ(Run(fLifecycle->CloseDedicatedServer(false)), true) << "nothing left to close";
+}
+
+TEST_F(ServerLifecycleTest, ARenamedServerKeepsItsOwnNameToPutBack)
+{
+    InstallServer(0);
+    CreateUnit();
+    const QString ownName = HostIniValue(u"ServerName"_s);
+    fLifecycle->ChangeServerName(u"Evening Races"_s);
+    EXPECT_EQ(HostIniValue(u"ServerName"_s), u"Evening Races"_s);
+    EXPECT_EQ(fConfig.Configuration.DedicatedServers[0].ServerName, u"Evening Races"_s);
+    ASSERT_TRUE(fHostIni->Backuped());
+    ASSERT_TRUE(fHostIni->Restore());
+    EXPECT_EQ(HostIniValue(u"ServerName"_s), ownName);
+}
+
 TEST_F(ServerLifecycleTest, APortFailureWithoutAnotherPortOffersTheDebugFileOnce)
 {
     InstallServer(0, {u"BadPorts=56300"_s});
