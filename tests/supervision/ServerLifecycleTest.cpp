@@ -247,12 +247,18 @@ TEST_F(ServerLifecycleTest, ARenamedServerKeepsItsOwnNameToPutBack)
     EXPECT_EQ(HostIniValue(u"ServerName"_s), ownName);
 }
 
-TEST_F(ServerLifecycleTest, APortFailureWithoutAnotherPortOffersTheDebugFileOnce)
+TEST_F(ServerLifecycleTest, APortFailureWithoutAnotherPortShowsTheHiddenServerAndOffersTheDebugFileOnce)
 {
     InstallServer(0, {u"BadPorts=56300"_s});
+    fConfig.Configuration.DedicatedServers[0].HideWindow = true;
     CreateUnit();
     fQuestions.AnswerNext(true);
     EXPECT_EQ(StartOn(SamplePlan(1)), false);
+    const int hidden = static_cast<int>(fMemo.indexOf(u"Server window is hidden now."_s));
+    EXPECT_GE(hidden, 0) << "a server set to run hidden is hidden once its window is complete";
+    EXPECT_GT(fMemo.indexOf(u"Server window is visible now."_s), hidden)
+        << "and shown for the operator to look";
+    EXPECT_TRUE(Windows().isWindowVisible(fWindow->MainHandle()));
     EXPECT_EQ(fBadPorts, (std::vector<int>{kPort}));
     ASSERT_EQ(fQuestions.Asked().size(), 1U);
     EXPECT_EQ(fQuestions.Asked()[0].Topic, TUserQuestion::Kind::CreateServerDebugFile);
