@@ -5,6 +5,7 @@
 #include "flightplans/FPLExtraConfigFile.h"
 #include "flightplans/TaskList.h"
 #include "platform/Clock.h"
+#include "platform/Sound.h"
 #include "platform/WindowSystem.h"
 #include "serverwindow/CondorTranslation.h"
 #include "serverwindow/CondorWindow.h"
@@ -302,6 +303,7 @@ TAsyncTask<TServerLifecycle::StartTaskResult> TServerLifecycle::StartTaskDedicat
     if (loaded) {
         WriteText(u"Started task on CDS."_s);
         SetStatus(2);
+        PlayTaskSound();
         result.Started = true;
         co_return result;
     }
@@ -370,6 +372,8 @@ TAsyncTask<bool> TServerLifecycle::StopFlight()
                     OnTaskStopped(oldStatus);
                 }
                 SetStatus(1);
+                PlayTaskSound();
+                StartExternalProgram();
                 result = true;
             } else {
                 WriteText(u"Timeout error. Could not stop the CDS."_s);
@@ -517,6 +521,14 @@ void TServerLifecycle::WriteServerSettings()
     }
     fParts.HostIni.AssignDedicatedServerConfig(S());
     fParts.HostIni.SetNeedToRestore(true);
+    SaveServerConfig();
+}
+
+void TServerLifecycle::SaveServerConfig()
+{
+    if (!fParts.HostIni.Backuped()) {
+        fParts.HostIni.Backup();
+    }
     if (!fParts.HostIni.Save()) {
         WriteText(u"[Error] \"%1\" cannot be written."_s.arg(fParts.HostIni.Filename()));
     }
@@ -672,6 +684,49 @@ void TServerLifecycle::ShowServer(bool userInput)
     if (userInput) {
         fUserHideWindow = false;
     }
+}
+
+void TServerLifecycle::PlayTaskSound()
+{
+    if (fParts.Sound && S().UseSound && QFileInfo(S().SoundFile).isFile()) {
+        fParts.Sound->playFile(QDir::toNativeSeparators(S().SoundFile).toStdU16String());
+    }
+}
+
+void TServerLifecycle::StartExternalProgram()
+{
+    const QFileInfo program(S().ExternalProg);
+    if (S().StartExternalProg && program.isFile()) {
+        fParts.Windows.openFile(QDir::toNativeSeparators(program.filePath()).toStdU16String(),
+                                S().ExternalProgParam.toStdU16String(),
+                                QDir::toNativeSeparators(program.absolutePath()).toStdU16String(),
+                                platform::ShowMode::Show);
+    }
+}
+
+void TServerLifecycle::ChangeServerName(const QString& newServerName)
+{
+    if (newServerName.isEmpty()) {
+        return;
+    }
+    S().ServerName = newServerName;
+    fParts.HostIni.Configuration.ServerName = newServerName;
+    SaveServerConfig();
+}
+
+bool TServerLifecycle::IsTaskSelected() const
+{
+    return fParts.Tasks.GetSelectedTask() >= 0;
+}
+
+bool TServerLifecycle::CanTaskStarted() const
+{
+    return fParts.Tasks.CanRunAgain(fParts.Tasks.GetSelectedTask());
+}
+
+const QString& TServerLifecycle::GetPath() const
+{
+    return S().Path;
 }
 
 // --- small helpers ---

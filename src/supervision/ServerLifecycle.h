@@ -13,6 +13,7 @@
 
 namespace platform {
 class Clock;
+class SoundPlayer;
 class WindowSystem;
 } // namespace platform
 class TCDSConfigFile;
@@ -51,7 +52,8 @@ public:
         TUserList& Users;
         TTaskList& Tasks;
         TCDSConfigFile& HostIni;
-        TConfiguration& Config; // the unit's own copy of the settings
+        TConfiguration& Config;                 // the unit's own copy of the settings
+        platform::SoundPlayer* Sound = nullptr; // none: no task sound
     };
 
     static constexpr const char* kProgramName = "CondorDedicated.exe";
@@ -84,6 +86,13 @@ public:
     TAsyncTask<bool> CloseDedicatedServer(bool checkConnectedUsers);
     void HideServer(bool userInput);
     void ShowServer(bool userInput);
+
+    // Renames the server in the settings copy and in host.ini (kept first, so that closing puts it back).
+    void ChangeServerName(const QString& newServerName);
+    bool IsTaskSelected() const;
+    bool CanTaskStarted() const;
+    bool CanStartTask() const { return Status() < 2; }
+    const QString& GetPath() const;
 
     // An operation runs: the unit's own cycle stays out.
     bool Busy() const { return fGate.Busy(); }
@@ -141,9 +150,13 @@ private:
     // Bad input found before anything is written: a line in the memo and false.
     bool ServerFilesCanBePrepared();
 
+    void PlayTaskSound();
+    void StartExternalProgram();
     void OnLoadExtraFPLConfig(TFPLExtraConfigFile& file);
     void OnLoadNoExtraFPLConfig();
     void WriteServerSettings();
+    // Keeps the server's own host.ini first when not yet kept, then writes it.
+    void SaveServerConfig();
 
     void TakePort(int port);
     TDedicatedServerConfig& S();

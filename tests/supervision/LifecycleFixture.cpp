@@ -102,7 +102,7 @@ void LifecycleFixture::CreateUnit()
     fHostIni = std::make_unique<TCDSConfigFile>(directory);
     fLifecycle = std::make_unique<TServerLifecycle>(
         TServerLifecycle::Parts{Windows(), Clock(), Waits(), fQuestions, *fWindow, fTranslation,
-                                *fInterpreter, fUsers, *fTasks, *fHostIni, fConfig.Configuration},
+                                *fInterpreter, fUsers, *fTasks, *fHostIni, fConfig.Configuration, &fSound},
         0);
     fLifecycle->OnRefreshProcessList = [this] {
         TCondorWindow* maps[] = {fWindow.get()};

@@ -6,6 +6,7 @@
 #include "VirtualTime.h"
 #include "core/ListBoxView.h"
 #include "flightplans/TaskList.h"
+#include "platform/Sound.h"
 #include "serverwindow/CondorTranslation.h"
 #include "serverwindow/CondorWindow.h"
 #include "serverwindow/Processes.h"
@@ -23,6 +24,17 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
+
+// A sound player that only records what it was given.
+struct TRecordingSound final : platform::SoundPlayer
+{
+    std::vector<std::u16string> Played;
+    bool playFile(const std::u16string& file) override
+    {
+        Played.push_back(file);
+        return true;
+    }
+};
 
 // One supervision unit's lifecycle: a server folder set up as the operator's, the unit's parts, and the
 // memo and status the lifecycle reports. On the fake desktop with a virtual clock by default; on the
@@ -79,6 +91,7 @@ public:
     TUserList fUsers{Clock(), &fUserBox};
     TRecordingHandler fHandler;
     TScriptedQuestions fQuestions;
+    TRecordingSound fSound;
     QStringList fMemo;
     std::vector<int> fStatusChanges;
     std::vector<int> fFreePorts;

@@ -54,6 +54,13 @@ TEST_F(ServerLifecycleTest, AFlightPlanIsStartedFlownStoppedAndClosedAndHostIniI
 {
     InstallServer(0);
     CreateUnit();
+    TDedicatedServerConfig& server = fConfig.Configuration.DedicatedServers[0];
+    server.UseSound = true;
+    server.SoundFile = SamplePlan(3); // any file that exists
+    server.StartExternalProg = true;
+    server.ExternalProg = QDir(fFolder.path()).filePath(u"after-race.cmd"_s);
+    server.ExternalProgParam = u"--upload"_s;
+    QFile(server.ExternalProg).open(QIODevice::WriteOnly);
     const QByteArray original = HostIniBytes();
 
     EXPECT_EQ(StartOn(SamplePlan(2)), true);
@@ -76,6 +83,12 @@ TEST_F(ServerLifecycleTest, AFlightPlanIsStartedFlownStoppedAndClosedAndHostIniI
     EXPECT_EQ(Run(fLifecycle->StopFlightDedicatedServer()), true);
     EXPECT_EQ(Status(), 1);
     EXPECT_TRUE(MemoHas(u"Stopped task on CDS."_s));
+    EXPECT_EQ(fSound.Played.size(), 2U) << "the task sound on the start and on the stop";
+    ASSERT_FALSE(fFake->openedFiles().empty());
+    const auto& external = fFake->openedFiles().back();
+    EXPECT_EQ(QString::fromStdU16String(external.file), QDir::toNativeSeparators(server.ExternalProg));
+    EXPECT_EQ(external.parameters, u"--upload");
+    EXPECT_EQ(external.showMode, platform::ShowMode::Show);
 
     EXPECT_EQ(Run(fLifecycle->CloseDedicatedServer(true)), true);
     EXPECT_EQ(Status(), 0);
@@ -194,12 +207,58 @@ INSTANTIATE_TEST_SUITE_P(
                     2}),
     [](const auto& testCase) { return std::string(testCase.param.Name); });
 
-TEST_F(ServerLifecycleTest, APortFailureWithoutAnotherPortOffersTheDebugFileOnce)
+TEST_F(ServerLifecycleTest, AServerThatStartsSlowlyWithinTheTimeOutIsWaitedFor)
+{
+    InstallServer(0, {u"StartupDelayMs=8000"_s, u"LoadDelayMs=8000"_s});
+    CreateUnit();
+    const std::uint32_t start = Clock().tickCount();
+    EXPECT_EQ(StartOn(SamplePlan(1)), true) << fMemo.join(u'\n').toStdString();
+    EXPECT_EQ(Status(), 2);
+    EXPECT_GE(Clock().tickCount() - start, 16000U);
+}
+
+TEST_F(ServerLifecycleTest, AServerClosedFromOutsideWhileItsTaskLoadsEndsTheLoadAndLeavesTheUnitUsable)
+{
+    InstallServer(0, {u"LoadDelayMs=600000"_s});
+    CreateUnit();
+    TAsyncTask<bool> start = fLifecycle->StartDedicatedServer({}, -1, SamplePlan(1), false, false);
+    start.Start();
+    fTime.RunFor(2000);
+    for (const platform::ProcessEntry& process : fFake->processSnapshot()) {
+        fFake->endProcess(process.processId);
+    }
+    EXPECT_EQ(Run(std::move(start)), false);
+    EXPECT_TRUE(MemoHas(u"Timeout error. Could not start the task in the CDS."_s))
+        << fMemo.join(u'\n').toStdString();
+    EXPECT_FALSE(fLifecycle->Busy());
+    EXPECT_EQ(Run(fLifecycle->CloseDedicatedServer(false)), true) << "nothing left to close";
+}
+
+TEST_F(ServerLifecycleTest, ARenamedServerKeepsItsOwnNameToPutBack)
+{
+    InstallServer(0);
+    CreateUnit();
+    const QString ownName = HostIniValue(u"ServerName"_s);
+    fLifecycle->ChangeServerName(u"Evening Races"_s);
+    EXPECT_EQ(HostIniValue(u"ServerName"_s), u"Evening Races"_s);
+    EXPECT_EQ(fConfig.Configuration.DedicatedServers[0].ServerName, u"Evening Races"_s);
+    ASSERT_TRUE(fHostIni->Backuped());
+    ASSERT_TRUE(fHostIni->Restore());
+    EXPECT_EQ(HostIniValue(u"ServerName"_s), ownName);
+}
+
+TEST_F(ServerLifecycleTest, APortFailureWithoutAnotherPortShowsTheHiddenServerAndOffersTheDebugFileOnce)
 {
     InstallServer(0, {u"BadPorts=56300"_s});
+    fConfig.Configuration.DedicatedServers[0].HideWindow = true;
     CreateUnit();
     fQuestions.AnswerNext(true);
     EXPECT_EQ(StartOn(SamplePlan(1)), false);
+    const int hidden = static_cast<int>(fMemo.indexOf(u"Server window is hidden now."_s));
+    EXPECT_GE(hidden, 0) << "a server set to run hidden is hidden once its window is complete";
+    EXPECT_GT(fMemo.indexOf(u"Server window is visible now."_s), hidden)
+        << "and shown for the operator to look";
+    EXPECT_TRUE(Windows().isWindowVisible(fWindow->MainHandle()));
     EXPECT_EQ(fBadPorts, (std::vector<int>{kPort}));
     ASSERT_EQ(fQuestions.Asked().size(), 1U);
     EXPECT_EQ(fQuestions.Asked()[0].Topic, TUserQuestion::Kind::CreateServerDebugFile);
@@ -451,7 +510,7 @@ struct FurtherUnit
           Interpreter(f.Windows(), Users, Handler, f.fConfig.Configuration, serverIndex),
           Tasks(TaskBox, f.fConfig, serverIndex), HostIni(f.ServerDirectory(serverIndex)),
           Lifecycle({f.Windows(), f.Clock(), f.Waits(), f.fQuestions, Window, f.fTranslation, Interpreter,
-                     Users, Tasks, HostIni, f.fConfig.Configuration},
+                     Users, Tasks, HostIni, f.fConfig.Configuration, nullptr},
                     serverIndex)
     {
         Lifecycle.OnRefreshProcessList = [this, &f] {
