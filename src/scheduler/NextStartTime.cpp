@@ -281,7 +281,7 @@ TDateTime NextStartTime(const TSerie& serie, std::int32_t runCount, TDateTime la
             result = TDateTime::never();
         }
     }
-    if (!result.isNever() && !lastRun.isNever() && LocalInstant(result) < LocalInstant(lastRun)) {
+    if (!result.isNever() && !lastRun.isNever() && LocalInstant(result) <= LocalInstant(lastRun)) {
         result = TDateTime::never();
     }
     return result;
