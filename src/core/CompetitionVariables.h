@@ -17,7 +17,7 @@ struct TCompetitionVariables
     TBoolItem RunTaskOnlyOnce;
     TIntegerItem UseOtherServers;        // an OtherServersMode value
     TIntegerItem RunOtherServerWithUser; // pilot count for the backup mode
-    TStringItem OverridePassword;
+    TSecretItem OverridePassword;
 
     bool operator==(const TCompetitionVariables&) const = default;
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Secret.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -25,4 +27,11 @@ struct TStringItem
     QString Value;
     bool UseIt = false;
     bool operator==(const TStringItem&) const = default;
+};
+
+struct TSecretItem
+{
+    TSecret Value;
+    bool UseIt = false;
+    bool operator==(const TSecretItem&) const = default;
 };

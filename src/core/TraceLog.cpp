@@ -3,6 +3,7 @@
 #include "FileFunctions.h"
 #include "IniDocument.h"
 #include "Scrambler.h"
+#include "Secret.h"
 #include "SystemCodePage.h"
 #include "TextFunctions.h"
 
@@ -241,26 +242,23 @@ void TTraceLog::appendLine(const QString& fileName, const QString& line)
 
 void TTraceLog::RegisterSecret(const QString& secret)
 {
-    if (secret.size() < kMinimumSecretLength) {
-        return;
+    if (secret.size() >= kMinimumSecretLength && !fSecrets.contains(secret)) {
+        fSecrets.append(secret);
     }
-    // The stored form too: a settings line echoed into a trace shows the secret scrambled.
-    for (const QString& form : {secret, ScrambleText(secret)}) {
-        if (!fSecrets.contains(form, Qt::CaseInsensitive)) {
-            fSecrets.append(form);
-        }
-    }
-    // Longest first, so that a secret containing another one is masked whole.
-    std::sort(fSecrets.begin(), fSecrets.end(),
-              [](const QString& a, const QString& b) { return a.size() > b.size(); });
 }
 
 void TTraceLog::ClearSecrets() { fSecrets.clear(); }
 
 QString TTraceLog::scrubbed(QString text) const
 {
-    for (const QString& secret : fSecrets) {
+    QStringList secrets = fSecrets + TSecret::Known();
+    // Longest first, so that a secret containing another one is masked whole.
+    std::sort(secrets.begin(), secrets.end(),
+              [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    for (const QString& secret : secrets) {
         maskWholeTokens(text, secret);
+        // The stored form too: a settings line echoed into a trace shows the secret scrambled.
+        maskWholeTokens(text, ScrambleText(secret));
     }
     return text;
 }

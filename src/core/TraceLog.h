@@ -42,9 +42,9 @@ public:
     void TraceTagged(const QString& name, const QString& text);
     void WriteLogLine(const QString& text);
 
-    // Values that must never appear in the files. Texts shorter than kMinimumSecretLength are masked
-    // only where a caller passes them through MaskSecret, since scrubbing them out of free text
-    // would mangle every line.
+    // Values that must never appear in the files, besides every TSecret made. Texts shorter than
+    // kMinimumSecretLength are masked only where they are shown through MaskSecret (as every TSecret
+    // is), since scrubbing them out of free text would mangle every line.
     static constexpr int kMinimumSecretLength = 3;
     void RegisterSecret(const QString& secret);
     void ClearSecrets();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Secret.h"
 #include "core/TraceLog.h"
 #include "core/TextFunctions.h"
 
@@ -11,6 +12,7 @@
 // The text a traced value is shown as.
 inline QString TraceValue(bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); }
 inline QString TraceValue(const QString& value) { return value; }
+inline QString TraceValue(const TSecret& value) { return MaskSecret(value); }
 inline QString TraceValue(double value) { return RealToText(value); }
 template <std::integral T>
     requires(!std::same_as<T, bool>)

@@ -59,8 +59,8 @@ public:
     static constexpr std::int32_t kInfiniteJoinTime = 999999;
 
     TConfigStringItem ServerName;
-    TConfigStringItem Password;
-    TConfigStringItem AdminPassword;
+    TConfigSecretItem Password;
+    TConfigSecretItem AdminPassword;
     TConfigIntItem MaxPing; // milliseconds, stored as they are
     TConfigIntItem MinPlayers;
     TConfigIntItem MaxPlayers;
@@ -87,14 +87,14 @@ public:
     TConfigStringItem LogMailSubject;
     TConfigStringItem LogFTPServer;
     TConfigStringItem LogFTPDirectory;
-    TConfigStringItem LogFTPUsername;
-    TConfigStringItem LogFTPPassword;
+    TConfigSecretItem LogFTPUsername;
+    TConfigSecretItem LogFTPPassword;
     TConfigBoolItem LogFTPPassive;
     TConfigBoolItem RunTaskOnlyOnce;
     TConfigIntItem UseOtherServers; // 0, 1 or 2 as in the competition variables
     TConfigIntItem RunOtherServerWithUser;
     TConfigStringItem CompetitionName;
-    TConfigStringItem CompetitionPassword;
+    TConfigSecretItem CompetitionPassword;
     std::vector<TConfigStringItem> Events; // one per automatic-text event
     TConfigBoolItem UsePeriodicalText;
     TConfigIntItem PeriodicalTextEvery;
@@ -102,7 +102,8 @@ public:
     TConfigStringItem PeriodicalText;
 
 private:
-    using ItemPointer = std::variant<TConfigStringItem*, TConfigBoolItem*, TConfigIntItem*, TConfigDoubleItem*>;
+    using ItemPointer = std::variant<TConfigStringItem*, TConfigSecretItem*, TConfigBoolItem*,
+                                     TConfigIntItem*, TConfigDoubleItem*>;
     // Every item in the order of the file.
     std::vector<ItemPointer> items();
 };

@@ -47,6 +47,25 @@ void TConfigStringItem::Save(TIniDocument& ini, bool ignoreUseIt) const
     ini.writeString(Section(), Ident(), fScrambled ? ScrambleText(text) : text);
 }
 
+TConfigSecretItem::TConfigSecretItem(QString section, QString ident, bool scrambled, TSecret defaultValue)
+    : TConfigItem(std::move(section), std::move(ident), false), DefaultValue(std::move(defaultValue)),
+      fScrambled(scrambled)
+{
+}
+
+void TConfigSecretItem::Load(const TIniDocument& ini)
+{
+    const auto stored = loadPresence(ini);
+    Value = !stored ? DefaultValue : fScrambled ? UnscrambleText(*stored) : *stored;
+}
+
+void TConfigSecretItem::Save(TIniDocument& ini, bool ignoreUseIt) const
+{
+    if (savePresence(ini, ignoreUseIt)) {
+        ini.writeString(Section(), Ident(), fScrambled ? ScrambleText(Value.Reveal()) : Value.Reveal());
+    }
+}
+
 namespace {
 
 bool fromText(const QString& text, bool defaultValue)

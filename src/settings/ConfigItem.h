@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Secret.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -50,6 +52,22 @@ public:
 private:
     bool fScrambled;
     bool fOneLine;
+};
+
+// A password or account name, stored scrambled or as it is.
+class TConfigSecretItem : public TConfigItem
+{
+public:
+    TConfigSecretItem(QString section, QString ident, bool scrambled, TSecret defaultValue);
+
+    void Load(const TIniDocument& ini);
+    void Save(TIniDocument& ini, bool ignoreUseIt) const;
+
+    TSecret Value;
+    TSecret DefaultValue;
+
+private:
+    bool fScrambled;
 };
 
 // Booleans, integers and reals by the file rules: an unreadable Boolean or integer gives the

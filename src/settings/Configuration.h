@@ -24,8 +24,8 @@ struct TDebugfileConfig
 struct TEmailConfig
 {
     QString SMTPServer;
-    QString Username;
-    QString Password;
+    TSecret Username;
+    TSecret Password;
     QString Recipient; // one or more addresses separated by ";"
     QString OwnAddress;
     std::int32_t Port = 0;
@@ -37,8 +37,8 @@ struct TEmailConfig
 struct TFTPConfig
 {
     QString Server;
-    QString Username;
-    QString Password;
+    TSecret Username;
+    TSecret Password;
     bool Passive = false;
     QString RemoteDirectory;
     bool operator==(const TFTPConfig&) const = default;

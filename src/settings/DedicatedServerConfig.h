@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Secret.h"
 #include "core/StringArray.h"
 
 #include <QString>
@@ -29,10 +30,10 @@ struct TDedicatedServerConfig
 
     // From here to AllowClientsToSaveFlightPlan the values mirror the server program's host.ini.
     std::int32_t Port = 56278;
-    QString Password;
-    QString AdminPassword;
+    TSecret Password;
+    TSecret AdminPassword;
     QString CompetitionName;
-    QString CompetitionPassword;
+    TSecret CompetitionPassword;
     std::int32_t MaxPlayers = 32;
     std::int32_t MinPlayers = 1;
     std::int32_t MaxPing = 600;      // milliseconds

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/DateTime.h"
+#include "core/Secret.h"
 
 #include <QString>
 
@@ -11,10 +12,10 @@ struct THostIniFile
 {
     QString ServerName;
     std::int32_t Port = 0;
-    QString Password; // as entered: the server program reads it
-    QString AdminPassword;
+    TSecret Password; // as entered: the server program reads it
+    TSecret AdminPassword;
     QString CompetitionName;
-    QString CompetitionPassword;
+    TSecret CompetitionPassword;
     std::int32_t MaxPlayers = 0;
     std::int32_t MinPlayers = 0;
     std::int32_t MaxPing = 0;       // milliseconds

@@ -2,6 +2,7 @@
 
 #include "core/IniDocument.h"
 #include "core/Scrambler.h"
+#include "core/Secret.h"
 
 #include <QString>
 
@@ -16,15 +17,15 @@
 // the same table and cannot drift apart.
 template <typename Record> struct TIniField
 {
-    using Member = std::variant<QString Record::*, std::int32_t Record::*, std::uint8_t Record::*,
-                                bool Record::*, double Record::*>;
+    using Member = std::variant<QString Record::*, TSecret Record::*, std::int32_t Record::*,
+                                std::uint8_t Record::*, bool Record::*, double Record::*>;
 
     QString Section;
     QString Key;
     Member Value;
     // Integers only: the file holds the value divided by Scale (integer division).
     std::int32_t Scale = 1;
-    // Texts only: how the text is stored.
+    // Texts and secrets only: how the text is stored.
     enum class Form { Plain, OneLine, Scrambled } TextForm = Form::Plain;
 };
 
@@ -91,6 +92,8 @@ void readField(const TIniDocument& ini, const TIniField<Record>& field, const TI
             using Value = std::remove_reference_t<decltype(value)>;
             if constexpr (std::is_same_v<Value, QString>) {
                 value = readText(ini, section, key, field.TextForm, value);
+            } else if constexpr (std::is_same_v<Value, TSecret>) {
+                value = readText(ini, section, key, field.TextForm, value.Reveal());
             } else if constexpr (std::is_same_v<Value, bool>) {
                 value = ini.readBool(section, key, value);
             } else if constexpr (std::is_same_v<Value, double>) {
@@ -118,6 +121,8 @@ void writeField(TIniDocument& ini, const TIniField<Record>& field, const TIniPla
             using Value = std::remove_cvref_t<decltype(value)>;
             if constexpr (std::is_same_v<Value, QString>) {
                 writeText(ini, section, key, field.TextForm, value);
+            } else if constexpr (std::is_same_v<Value, TSecret>) {
+                writeText(ini, section, key, field.TextForm, value.Reveal());
             } else if constexpr (std::is_same_v<Value, bool>) {
                 ini.writeBool(section, key, value);
             } else if constexpr (std::is_same_v<Value, double>) {

@@ -525,26 +525,6 @@ void updateTaskDatabaseAddress(TConfiguration& config)
     }
 }
 
-void registerSecrets(const TConfiguration& config)
-{
-    TTraceLog* trace = TTraceLog::Installed();
-    if (!trace) {
-        return;
-    }
-    for (const auto& server : config.DedicatedServers) {
-        for (const QString* secret : {&server.Password, &server.AdminPassword, &server.CompetitionPassword}) {
-            trace->RegisterSecret(*secret);
-        }
-    }
-    for (const TFTPConfig* ftp : {&config.Logfile.FTPConfig, &config.MagicFile.FTPConfig}) {
-        trace->RegisterSecret(ftp->Username);
-        trace->RegisterSecret(ftp->Password);
-    }
-    trace->RegisterSecret(config.Logfile.EmailConfig.Username);
-    trace->RegisterSecret(config.Logfile.EmailConfig.Password);
-}
-
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -588,7 +568,6 @@ bool TPendrelConfigFile::Load(bool ansiVersion)
         return false;
     }
     Configuration = std::move(*loaded);
-    registerSecrets(Configuration);
     return true;
 }
 

@@ -2,6 +2,7 @@
 #include "core/DateTime.h"
 #include "core/StringArray.h"
 #include "core/TimeFunctions.h"
+#include "core/TraceScope.h"
 #include "platform/VirtualClock.h"
 
 #include "TestSupport.h"
@@ -53,11 +54,12 @@ TEST(CompetitionVariables, ClearAndAssign)
     TCompetitionVariables target;
     AssignCompetitionVariables(target, source);
     EXPECT_EQ(target, source);
+    EXPECT_EQ(TraceValue(target.OverridePassword.Value), u"********"_s) << "a password traces as the mask";
 
     ClearCompetitionVariables(target);
     EXPECT_EQ(target.UseOtherServers, (TIntegerItem{0, false}));
     EXPECT_EQ(target.RunOtherServerWithUser, (TIntegerItem{0, false}));
-    EXPECT_EQ(target.OverridePassword, TStringItem{});
+    EXPECT_EQ(target.OverridePassword, TSecretItem{});
     EXPECT_FALSE(target.UseIt);
 }
 

@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
+#include <variant>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -102,17 +104,32 @@ TEST_F(FPLExtraConfigFileTest, JoinTimeLimitIsMinutesOrInfinite)
     }
 }
 
+namespace {
+
+// The items of texts: some plain, some secrets.
+using TextItem = std::variant<TConfigStringItem*, TConfigSecretItem*>;
+
+QString valueText(const QString& value) { return value; }
+QString valueText(const TSecret& value) { return value.Reveal(); }
+
+} // namespace
+
 TEST_F(FPLExtraConfigFileTest, EveryKeySetYieldsEveryValue)
 {
     auto file = create();
     int n = 0;
-    for (TConfigStringItem* item :
-         {&file->ServerName, &file->Password, &file->AdminPassword, &file->JoinTimeLimit, &file->FlightDescription,
-          &file->CheckServerlistFor, &file->LogFileName, &file->DSResultFileName, &file->LogMailRecipient,
-          &file->LogMailSubject, &file->LogFTPServer, &file->LogFTPDirectory, &file->LogFTPUsername,
-          &file->LogFTPPassword, &file->CompetitionName, &file->CompetitionPassword, &file->PeriodicalText}) {
-        item->UseIt = true;
-        item->Value = u"value "_s + QString::number(++n) + u" ä"_s;
+    const std::initializer_list<TextItem> texts = {
+        &file->ServerName, &file->Password, &file->AdminPassword, &file->JoinTimeLimit, &file->FlightDescription,
+        &file->CheckServerlistFor, &file->LogFileName, &file->DSResultFileName, &file->LogMailRecipient,
+        &file->LogMailSubject, &file->LogFTPServer, &file->LogFTPDirectory, &file->LogFTPUsername,
+        &file->LogFTPPassword, &file->CompetitionName, &file->CompetitionPassword, &file->PeriodicalText};
+    for (const TextItem& text : texts) {
+        std::visit(
+            [&n](auto* item) {
+                item->UseIt = true;
+                item->Value = u"value "_s + QString::number(++n) + u" ä"_s;
+            },
+            text);
     }
     for (TConfigStringItem& event : file->Events) {
         event.UseIt = true;
@@ -163,7 +180,7 @@ TEST_F(FPLExtraConfigFileTest, AFileWrittenByHandWithEveryKeyLoadsAndIsSavedAlik
     writeBytes(settingsFile(), readBytes(fixture));
     auto file = loaded();
 
-    const std::pair<const TConfigStringItem*, QString> texts[] = {
+    const std::pair<TextItem, QString> texts[] = {
         {&file->ServerName, u"Pnd Server"_s},
         {&file->Password, u"pnd pass"_s},
         {&file->AdminPassword, u"pnd admin"_s},
@@ -182,9 +199,13 @@ TEST_F(FPLExtraConfigFileTest, AFileWrittenByHandWithEveryKeyLoadsAndIsSavedAlik
         {&file->CompetitionPassword, u"pnd cup"_s},
         {&file->PeriodicalText, u"Pnd periodic\r\ntext"_s},
     };
-    for (const auto& [item, value] : texts) {
-        EXPECT_TRUE(item->UseIt) << item->Ident().toStdString();
-        EXPECT_EQ(item->Value, value) << item->Ident().toStdString();
+    for (const auto& [text, value] : texts) {
+        std::visit(
+            [&value](const auto* item) {
+                EXPECT_TRUE(item->UseIt) << item->Ident().toStdString();
+                EXPECT_EQ(valueText(item->Value), value) << item->Ident().toStdString();
+            },
+            text);
     }
     const std::pair<const TConfigIntItem*, std::int32_t> numbers[] = {
         {&file->MaxPing, 450},

@@ -265,13 +265,21 @@ TEST_F(CDSConfigFileTest, AMarkBefore8BitTextKeepsTheLettersOnDisk)
                                                                "LastSFL=D:\\Lists\\Night.sfl"));
 }
 
+namespace {
+
+void setAdminPassword(THostIniFile& config, const QString& value) { config.AdminPassword = value; }
+void setServerName(THostIniFile& config, const QString& value) { config.ServerName = value; }
+void setPassword(THostIniFile& config, const QString& value) { config.Password = value; }
+
 struct CodePageCase
 {
     const char* name;
-    QString THostIniFile::*member;
+    void (*set)(THostIniFile& config, const QString& value);
     QString value;
     QByteArray writtenLine; // empty: the value is refused
 };
+
+} // namespace
 
 class CDSConfigFileCodePageTest : public CDSConfigFileTest, public ::testing::WithParamInterface<CodePageCase>
 {
@@ -282,7 +290,7 @@ TEST_P(CDSConfigFileCodePageTest, AValueTheServerProgramCannotTakeIsRefusedNotCh
     serverWith(u"host.ini"_s);
     const QByteArray before = readBytes(hostIni());
     TCDSConfigFile host(fTemp.path());
-    host.Configuration.*GetParam().member = GetParam().value;
+    GetParam().set(host.Configuration, GetParam().value);
 
     QString error;
     const bool saved = host.Save(&error);
@@ -302,10 +310,10 @@ TEST_P(CDSConfigFileCodePageTest, AValueTheServerProgramCannotTakeIsRefusedNotCh
 INSTANTIATE_TEST_SUITE_P(
     HostIni, CDSConfigFileCodePageTest,
     ::testing::Values(
-        CodePageCase{"AdminPasswordWithChineseAndGreekLetters", &THostIniFile::AdminPassword,
+        CodePageCase{"AdminPasswordWithChineseAndGreekLetters", setAdminPassword,
                      u"Adm1-\u5BC6\u7801-\u03A9"_s, {}},
-        CodePageCase{"ServerNameWithAGreekLetter", &THostIniFile::ServerName, u"\u03A9 Soaring"_s, {}},
-        CodePageCase{"PasswordWithLettersOfTheCodePage", &THostIniFile::Password, u"Z\u00FCrich-\u20AC"_s,
+        CodePageCase{"ServerNameWithAGreekLetter", setServerName, u"\u03A9 Soaring"_s, {}},
+        CodePageCase{"PasswordWithLettersOfTheCodePage", setPassword, u"Z\u00FCrich-\u20AC"_s,
                      QByteArray("Password=Z\xFCrich-\x80")}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
