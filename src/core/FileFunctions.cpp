@@ -13,6 +13,8 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -41,6 +43,22 @@ QByteArray trimControls(const QByteArray& bytes)
         --end;
     }
     return bytes.mid(begin, end - begin);
+}
+
+// A save killed between writing and swapping leaves its complete copy beside the file, named after it
+// with a dot and six random letters of both cases. A name in one case only (".backup") may be one a
+// person gave, so it is no such copy.
+bool isOwnSaveCopy(const QString& candidate, const QString& fileName)
+{
+    constexpr qsizetype kRandomPart = 6;
+    if (candidate.size() != fileName.size() + 1 + kRandomPart || !candidate.startsWith(fileName + u'.')) {
+        return false;
+    }
+    const QStringView random = QStringView(candidate).right(kRandomPart);
+    const auto isAsciiLetter = [](QChar c) { return c.unicode() < 128 && c.isLetter(); };
+    return std::all_of(random.begin(), random.end(), isAsciiLetter) &&
+           std::any_of(random.begin(), random.end(), [](QChar c) { return c.isUpper(); }) &&
+           std::any_of(random.begin(), random.end(), [](QChar c) { return c.isLower(); });
 }
 
 } // namespace
@@ -216,4 +234,17 @@ bool ShellFileOperation(const QStringList& sources, const QStringList& targets, 
                         bool renameOnCollision)
 {
     return platform::shellFileOperation(toU16(sources), toU16(targets), operation, renameOnCollision);
+}
+
+void RemoveStaleSaveCopies(const QString& filePath)
+{
+    const QFileInfo file(filePath);
+    const QDir directory = file.absoluteDir();
+    const QString pattern = file.fileName() + u".??????"_s;
+    const auto filters = QDir::Files | QDir::Hidden | QDir::NoSymLinks;
+    for (const QFileInfo& entry : directory.entryInfoList({pattern}, filters)) {
+        if (isOwnSaveCopy(entry.fileName(), file.fileName())) {
+            QFile::remove(entry.absoluteFilePath());
+        }
+    }
 }

@@ -27,6 +27,9 @@ FileEncoding DetectFileEncoding(const QString& fileName);
 // subdirectory in listing order afterwards.
 void FindFilesRecursive(const QString& directory, const QString& nameOrPattern, bool recursive, TStringArray& list);
 bool IsFileInUse(const QString& fileName);
+// Removes the copies an interrupted save left beside the file (they may hold passwords in clear);
+// nothing else, and never the file itself.
+void RemoveStaleSaveCopies(const QString& fileName);
 // The read-only attribute of the file, or of its directory when the file does not exist.
 bool IsReadOnlyLocation(const QString& fileName);
 // Whether mail can be sent with TLS. TLS comes with the linked transfer library here, not from DLLs

@@ -1,11 +1,10 @@
 #include "IniDocument.h"
 
+#include "FileFunctions.h"
 #include "SystemCodePage.h"
 #include "TextFunctions.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -146,36 +145,6 @@ QString singleLine(const QString& value)
     line.replace(u'\r', u' ');
     line.replace(u'\n', u' ');
     return line;
-}
-
-// A save killed between writing and swapping leaves its complete copy beside the file, named after it
-// with a dot and six random letters of both cases. Such a copy may hold passwords in clear, so it
-// goes. A name in one case only (".backup") may be one a person gave, so it stays, as does anything
-// else; the file itself is never touched.
-bool isOwnSaveCopy(const QString& candidate, const QString& fileName)
-{
-    constexpr qsizetype kRandomPart = 6;
-    if (candidate.size() != fileName.size() + 1 + kRandomPart || !candidate.startsWith(fileName + u'.')) {
-        return false;
-    }
-    const QStringView random = QStringView(candidate).right(kRandomPart);
-    const auto isAsciiLetter = [](QChar c) { return c.unicode() < 128 && c.isLetter(); };
-    return std::all_of(random.begin(), random.end(), isAsciiLetter) &&
-           std::any_of(random.begin(), random.end(), [](QChar c) { return c.isUpper(); }) &&
-           std::any_of(random.begin(), random.end(), [](QChar c) { return c.isLower(); });
-}
-
-void removeStaleSaveCopies(const QString& filePath)
-{
-    const QFileInfo file(filePath);
-    const QDir directory = file.absoluteDir();
-    const QString pattern = file.fileName() + u".??????"_s;
-    const auto filters = QDir::Files | QDir::Hidden | QDir::NoSymLinks;
-    for (const QFileInfo& entry : directory.entryInfoList({pattern}, filters)) {
-        if (isOwnSaveCopy(entry.fileName(), file.fileName())) {
-            QFile::remove(entry.absoluteFilePath());
-        }
-    }
 }
 
 } // namespace
@@ -363,7 +332,7 @@ bool TIniDocument::saveToFile(const QString& fileName, Encoding encoding, LineEn
         return false;
     }
     fError.clear();
-    removeStaleSaveCopies(fileName);
+    RemoveStaleSaveCopies(fileName);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "CDSConfigFile.h"
 
+#include "core/FileFunctions.h"
 #include "core/TimeFunctions.h"
 #include "settings/DedicatedServerConfig.h"
 #include "settings/IniField.h"
@@ -75,6 +76,7 @@ TCDSConfigFile::TCDSConfigFile(const QString& serverPath)
     : fServerPath(serverPath), fBackupConfig(DefaultHostIniFile()), fDefaultConfig(DefaultHostIniFile()),
       fFileName(hostIniFileName(serverPath))
 {
+    removeStaleCopies();
     Load();
 }
 
@@ -93,7 +95,15 @@ void TCDSConfigFile::SetServerPath(const QString& serverPath)
     fServerPath = serverPath;
     fFileName = hostIniFileName(serverPath);
     fBackuped = false;
+    removeStaleCopies();
     Load();
+}
+
+void TCDSConfigFile::removeStaleCopies() const
+{
+    if (!fFileName.isEmpty()) {
+        RemoveStaleSaveCopies(fFileName);
+    }
 }
 
 THostIniFile TCDSConfigFile::LoadFrom(const QString& fileName) const

@@ -55,6 +55,8 @@ public:
 
 private:
     static QString hostIniFileName(const QString& serverPath);
+    // A copy of host.ini an interrupted save left holds the server passwords in clear.
+    void removeStaleCopies() const;
 
     QString fServerPath;
     THostIniFile fBackupConfig;

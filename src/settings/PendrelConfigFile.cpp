@@ -535,6 +535,7 @@ TPendrelConfigFile::TPendrelConfigFile(const QString& path, bool loadSettings)
     CreateDefaultValues();
     ClearConfig(Configuration);
     if (loadSettings) {
+        RemoveStaleSaveCopies(fConfigFile);
         CheckFileType();
         Load(false);
     }

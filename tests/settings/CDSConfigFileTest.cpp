@@ -317,6 +317,18 @@ INSTANTIATE_TEST_SUITE_P(
                      QByteArray("Password=Z\xFCrich-\x80")}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
+TEST_F(CDSConfigFileTest, ACopyLeftByAnInterruptedSaveGoesWhenTheServerIsOpened)
+{
+    const QByteArray before = readBytes(testDataPath(u"settings/host.ini"_s));
+    serverWith(u"host.ini"_s);
+    const QString stale = fTemp.filePath(u"host.ini.kYdANa"_s);
+    writeBytes(stale, before);
+    const TCDSConfigFile host(fTemp.path());
+    EXPECT_FALSE(QFile::exists(stale));
+    EXPECT_EQ(readBytes(hostIni()), before);
+    EXPECT_EQ(host.Configuration.ServerName, u"Alpenflug Zürich"_s);
+}
+
 TEST_F(CDSConfigFileTest, NothingIsWrittenIntoAFolderThatDoesNotExist)
 {
     const QString missing = fTemp.filePath(u"no/such/server"_s);

@@ -404,6 +404,16 @@ TEST_F(PendrelConfigFileTest, LoadedSecretsAreMaskedInTheTrace)
     EXPECT_TRUE(readBytes(trace.logFileName()).contains("typed .admin ********"));
 }
 
+TEST_F(PendrelConfigFileTest, ACopyLeftByAnInterruptedSaveGoesAtStart)
+{
+    writeFile("\xEF\xBB\xBF[Options]\r\nWriteDebugLogfile=1\r\n");
+    const QString stale = fFolder.filePath(u"Pendrel.ini.WeAyoF"_s);
+    writeBytes(stale, "[Server0]\r\nAdminPassword=97F98F99F\r\n");
+    TPendrelConfigFile file(fFolder.path(), true);
+    EXPECT_FALSE(QFile::exists(stale));
+    EXPECT_TRUE(file.Configuration.Debugfile.UseDebugFile) << "the file itself is read as ever";
+}
+
 TEST(PendrelConfigFileRecords, ClearingAndDeletingServers)
 {
     TConfiguration c;
