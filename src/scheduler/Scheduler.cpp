@@ -7,8 +7,10 @@
 #include "core/SystemCodePage.h"
 #include "core/TimeFunctions.h"
 #include "platform/Clock.h"
+#include "platform/Registry.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -17,6 +19,8 @@
 namespace {
 
 const QString kFileName = QStringLiteral("Pendrel_Scheduler.dat");
+// The program's own settings file: its executable's name with ".ini".
+const QString kSettingsFileName = QStringLiteral("Pendrel.ini");
 
 QString RunsFileName(const QString& fileName)
 {
@@ -78,6 +82,21 @@ struct RecordedRun
 TScheduler::TScheduler(const QString& path, const platform::Clock& clock, bool encodePasswords)
     : fClock(clock), fEncodePasswords(encodePasswords), fPath(path), fFilename(path + kFileName)
 {
+}
+
+QString TScheduler::FindSettingsFile(const QString& path, const platform::Registry& registry)
+{
+    const QString inPath = QDir(path).filePath(kSettingsFileName);
+    if (QFileInfo(inPath).isFile()) {
+        return inPath;
+    }
+    const std::optional<std::u16string> installDir =
+        registry.readString(platform::RegistryRoot::CurrentUser, u"SOFTWARE\\Pendrel", u"InstallDir");
+    if (!installDir || installDir->empty()) {
+        return {};
+    }
+    const QString installed = QDir(QString::fromStdU16String(*installDir)).filePath(kSettingsFileName);
+    return QFileInfo(installed).isFile() ? installed : QString();
 }
 
 bool TScheduler::ReadEncodeFlag(const QString& settingsFileName)

@@ -10,7 +10,8 @@
 
 namespace platform {
 class Clock;
-}
+class Registry;
+} // namespace platform
 
 // The list of scheduled actions with a cursor, stored one line per action in the scheduler file.
 // The runs of each action are also kept in a small file beside it, so that a restart neither
@@ -24,6 +25,9 @@ public:
     // The scheduler's encode flag as the main settings file sets it (scrambled unless the user
     // chose otherwise); false when there is no such file.
     static bool ReadEncodeFlag(const QString& settingsFileName);
+    // The main settings file the flag is read from at creation: the one in path, else the one in the
+    // folder that the registry names as the program's installation; empty when neither exists.
+    static QString FindSettingsFile(const QString& path, const platform::Registry& registry);
 
     const QString& Scheduler_Filename() const { return fFilename; }
     int Count() const { return static_cast<int>(fItems.size()); }

@@ -2,6 +2,7 @@
 
 #include "CaseName.h"
 #include "LocalTimeZone.h"
+#include "platform/Registry.h"
 #include "platform/VirtualClock.h"
 #include "scheduler/NextStartTime.h"
 
@@ -315,6 +316,49 @@ TEST(SchedulerEncodeFlag, FollowsTheSettingsFile)
         file.close();
         EXPECT_EQ(TScheduler::ReadEncodeFlag(settings), c.encode) << c.content.toStdString();
     }
+}
+
+class InstallDirRegistry final : public platform::Registry
+{
+public:
+    explicit InstallDirRegistry(QString folder) : fFolder(std::move(folder)) {}
+    std::optional<std::u16string> readString(platform::RegistryRoot root, const std::u16string& key,
+                                             const std::u16string& valueName) const override
+    {
+        if (fFolder.isEmpty() || root != platform::RegistryRoot::CurrentUser || key != u"SOFTWARE\\Pendrel" ||
+            valueName != u"InstallDir") {
+            return std::nullopt;
+        }
+        return fFolder.toStdU16String();
+    }
+
+private:
+    QString fFolder;
+};
+
+void WriteSettings(const QString& fileName, const QByteArray& content)
+{
+    QFile file(fileName);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+TEST(SchedulerEncodeFlag, TheSettingsFileIsFoundInTheFolderElseWhereTheRegistryPoints)
+{
+    QTemporaryDir own;
+    QTemporaryDir installed;
+    WriteSettings(installed.filePath(QStringLiteral("Pendrel.ini")), "[Scheduler]\r\nDontEncodePasswords=1\r\n");
+    const QString ownPath = own.path() + QLatin1Char('/');
+
+    EXPECT_EQ(TScheduler::FindSettingsFile(ownPath, InstallDirRegistry({})), QString()) << "neither file";
+    EXPECT_EQ(TScheduler::FindSettingsFile(ownPath, InstallDirRegistry(installed.path())),
+              installed.filePath(QStringLiteral("Pendrel.ini")));
+    EXPECT_FALSE(TScheduler::ReadEncodeFlag(TScheduler::FindSettingsFile(ownPath, InstallDirRegistry(installed.path()))));
+
+    WriteSettings(own.filePath(QStringLiteral("Pendrel.ini")), "[Scheduler]\r\nDontEncodePasswords=0\r\n");
+    const QString found = TScheduler::FindSettingsFile(ownPath, InstallDirRegistry(installed.path()));
+    EXPECT_EQ(found, own.filePath(QStringLiteral("Pendrel.ini"))) << "the folder's own file comes first";
+    EXPECT_TRUE(TScheduler::ReadEncodeFlag(found));
 }
 
 } // namespace
