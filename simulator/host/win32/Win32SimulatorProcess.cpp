@@ -12,7 +12,6 @@
 
 #include <charconv>
 #include <cstdio>
-#include <utility>
 
 namespace simulator {
 
@@ -38,12 +37,19 @@ int numberOf(const std::u16string& text)
     return value;
 }
 
+// A hung program answers nothing, for a while or until it is ended.
+void hangFor(int milliseconds)
+{
+    do {
+        Sleep(milliseconds > 0 ? static_cast<DWORD>(milliseconds) : 1000);
+    } while (milliseconds == 0);
+}
+
 // Carries out the test control channel's requests on the running server.
 class ControlRequests
 {
 public:
     void attach(ServerLogic& logic) { fLogic = &logic; }
-    int takeHang() { return std::exchange(fHangMs, -1); }
 
     void handle(ControlRequest request, const std::u16string& argument)
     {
@@ -58,7 +64,11 @@ public:
             fLogic->injectStatus(argument);
             break;
         case ControlRequest::Hang:
-            fHangMs = numberOf(argument);
+            if (const int milliseconds = numberOf(argument); milliseconds >= 0) {
+                // The sender is released first and then finds the program hung from its very next request.
+                ReplyMessage(TRUE);
+                hangFor(milliseconds);
+            }
             break;
         case ControlRequest::Crash:
             TerminateProcess(GetCurrentProcess(), 70);
@@ -80,16 +90,7 @@ public:
 
 private:
     ServerLogic* fLogic = nullptr;
-    int fHangMs = -1;
 };
-
-// A hung program answers nothing, for a while or until it is ended.
-void hangFor(int milliseconds)
-{
-    do {
-        Sleep(milliseconds > 0 ? static_cast<DWORD>(milliseconds) : 1000);
-    } while (milliseconds == 0);
-}
 
 } // namespace
 
@@ -134,9 +135,6 @@ int runSimulatorProcess(const std::vector<std::string>& arguments)
         std::fprintf(stderr, "pendrel-simulator: %s\n", problem.c_str());
     }
     while (!logic.closed() && mirror.pumpMessages(10)) {
-        if (const int hangMs = control.takeHang(); hangMs >= 0) {
-            hangFor(hangMs);
-        }
         logic.tick();
     }
     return 0;
