@@ -1,7 +1,6 @@
 // The flight plan file as the simulator's planner and its users leave it: loading it, saving it under
 // another name, and the promise that a flight plan this program saved loads and saves back unchanged.
 #include "FuzzSupport.h"
-#include "IniByteStability.h"
 #include "flightplans/TaskFile.h"
 
 #include <QString>
@@ -19,13 +18,6 @@ QString saved(QString text)
     text.replace(u'\r', u' ');
     text.replace(u'\n', u' ');
     return text.trimmed();
-}
-
-TIniDocument::Encoding encodingOf(const QByteArray& bytes)
-{
-    TIniDocument ini;
-    ini.loadFromBytes(bytes, TIniDocument::Encoding::SystemCodePage);
-    return ini.encoding();
 }
 
 void checkSameTurnpoints(const TTaskFile& a, const TTaskFile& b)
@@ -49,7 +41,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     TTaskFile input(pathText(folder / "input.fpl"));
     input.TotalDistance();
-    fuzzing::check(input.Save(pathText(folder / "first.fpl")), "a flight plan could not be saved");
+    if (!input.Save(pathText(folder / "first.fpl"))) {
+        // Refused only with a reason: a file refused at loading, or letters the server cannot read.
+        fuzzing::check(!input.LoadError().isEmpty() || !input.SaveError().isEmpty(),
+                       "a flight plan could not be saved, and no reason is given");
+        return 0;
+    }
 
     TTaskFile first(pathText(folder / "first.fpl"));
     checkSameTurnpoints(input, first);
@@ -57,10 +54,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                    "a saved flight plan could not be saved again");
     const std::string firstBytes = fuzzing::readFile(folder / "first.fpl");
     const std::string secondBytes = fuzzing::readFile(folder / "second.fpl");
-    // Bytes the INI document itself does not keep yet are not the flight plan's to keep.
-    const QByteArray saved = QByteArray::fromStdString(firstBytes);
-    if (fuzzing::promisesSameBytes(saved, encodingOf(saved))) {
-        fuzzing::check(firstBytes == secondBytes, "a saved flight plan saves back otherwise");
-    }
+    fuzzing::check(firstBytes == secondBytes, "a saved flight plan saves back otherwise");
     return 0;
 }

@@ -1,7 +1,6 @@
 // The INI document in every reading mode: reading what it holds, writing keys, and the promise that
 // lines nobody changed are written back exactly as they were read.
 #include "FuzzSupport.h"
-#include "IniByteStability.h"
 #include "core/IniDocument.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -48,9 +47,7 @@ void checkRoundTrip(const QByteArray& bytes, Encoding withoutBom)
     const Snapshot loaded = snapshotOf(ini);
 
     const QByteArray saved = ini.toBytes(ini.encoding(), ini.lineEnding());
-    if (fuzzing::promisesSameBytes(bytes, ini.encoding())) {
-        fuzzing::check(saved == bytes, "load and save unchanged changed the bytes");
-    }
+    fuzzing::check(saved == bytes, "load and save unchanged changed the bytes");
     // Whatever the bytes, what was saved reads back as what was loaded.
     const Encoding readBackMode =
         ini.encoding() == Encoding::SystemCodePage ? Encoding::SystemCodePage : Encoding::Utf8;

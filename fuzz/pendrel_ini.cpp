@@ -1,7 +1,6 @@
 // The program's settings file "Pendrel.ini": loading it (an 8-bit file is converted first), saving the
 // settings into it, and the promise that settings this program saved load and save back unchanged.
 #include "FuzzSupport.h"
-#include "IniByteStability.h"
 #include "settings/PendrelConfigFile.h"
 
 #include <QString>
@@ -20,11 +19,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     TPendrelConfigFile saved(path, true);
     fuzzing::check(saved.Save(), "saved settings could not be saved again");
-    // Lines the settings do not own are kept as they are: bytes the INI document does not keep yet
-    // are not the settings' to keep.
-    if (fuzzing::promisesSameBytes(QByteArray::fromStdString(firstBytes),
-                                   TIniDocument::Encoding::Utf8WithBom)) {
-        fuzzing::check(fuzzing::readFile(file) == firstBytes, "saved settings save back otherwise");
-    }
+    fuzzing::check(fuzzing::readFile(file) == firstBytes, "saved settings save back otherwise");
     return 0;
 }
