@@ -183,9 +183,10 @@ bool TframeServer::OperationRunning() const
 
 bool TframeServer::RunOperation(TAsyncTask<bool> operation)
 {
-    if (OperationRunning()) {
-        // Its task would only report the refusal; the running one must not be ended for it.
-        WriteText(u"[Warning] Another operation is still running on this server; try again when it has ended."_s);
+    if (fOperation.Valid() && !fOperation.Done()) {
+        // The lifecycle made it a refusal when it was asked for; running it reports that. The running
+        // operation must not be ended for it.
+        operation.Start();
         return false;
     }
     fOperation = std::move(operation);

@@ -201,8 +201,14 @@ TAsyncTask<bool> TServerLifecycle::Close(bool checkConnectedUsers)
     bool result = false;
     const bool ok = !checkConnectedUsers || co_await CheckForConnectedUsers();
     if (ok) {
-        co_await StopFlight();
+        const int taskStatus = Status();
+        const bool stopped = co_await StopFlight();
         result = co_await TerminateDedicatedServer();
+        if (!stopped && taskStatus > 1 && result && OnTaskStopped) {
+            // The task ended with its server although it could not be stopped first: its log and
+            // results are tidied up all the same, not lost.
+            OnTaskStopped(taskStatus);
+        }
     }
     if (fParts.HostIni.NeedToRestore()) {
         fParts.HostIni.Restore();
