@@ -67,12 +67,12 @@ void UnitFixture::Step(std::uint32_t milliseconds)
 
 bool UnitFixture::SuperviseUntil(const std::function<bool()>& done, std::uint32_t milliseconds)
 {
-    for (std::uint32_t spent = 0; spent < milliseconds; spent += 1000) {
+    for (std::uint32_t spent = 0; spent < milliseconds; spent += fCycleMs) {
         Cycle();
         if (done()) {
             return true;
         }
-        Step(1000);
+        Step(fCycleMs);
     }
     Cycle();
     return done();

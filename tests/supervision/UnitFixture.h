@@ -37,6 +37,8 @@ public:
     std::vector<std::pair<int, QString>> fEvents;
     std::vector<int> fUnitStatusChanges;
     int fConfigRefreshes = 0;
+    // How often the controller's timer runs the cycle.
+    std::uint32_t fCycleMs = 1000;
 
 private:
     void Step(std::uint32_t milliseconds);
