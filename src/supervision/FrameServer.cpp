@@ -134,6 +134,7 @@ void TframeServer::ConnectLifecycle()
     life.OnStatusChanged = [this](int status) { StatusChanged(status); };
     life.OnPrepareNextTask = [this] { PrepareAllStufForNextTask(); };
     life.OnTaskStopped = [this](int oldStatus) { DoWorkForTaskStop(oldStatus); };
+    life.OnServerClosed = [this] { fTimes.ChangeStopServerLabel(TStartStopTimes::kDontStop); };
     life.OnRefreshProcessList = [this] {
         if (OnRefreshProcessList) {
             OnRefreshProcessList();
@@ -168,10 +169,27 @@ const TDedicatedServerConfig* TframeServer::Server() const
     return const_cast<TframeServer*>(this)->Server();
 }
 
-void TframeServer::SetServerIndex(int serverIndex)
+void TframeServer::LoadConfig(const TPendrelConfigFile& config, int serverIndex, bool resetAutoTime)
 {
+    if (serverIndex < 0) {
+        return;
+    }
+    const int status = GetStatus();
+    fConfig.Configuration = config.Configuration;
     fServerIndex = serverIndex;
+    TDedicatedServerConfig* server = Server();
+    if (!server) {
+        return;
+    }
+    server->Status = status;
+    if (fHostIni->ServerPath() != server->Path) {
+        fHostIni->SetServerPath(server->Path);
+    }
+    fTasklist->LoadConfig(fConfig, serverIndex);
     fInterpreter->SetServerIndex(serverIndex);
+    fLifecycle->LoadConfig(serverIndex);
+    DisplayServerVersion(resetAutoTime);
+    PublishDisplay();
 }
 
 // --- operations ---

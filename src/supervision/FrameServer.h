@@ -81,6 +81,9 @@ public:
     // Automatic-text events as the chat automation receives them.
     std::function<void(int event, const QString& someText)> OnAddEvent;
 
+    // Takes a new copy of the settings, the server now at serverIndex; its status goes with it.
+    void LoadConfig(const TPendrelConfigFile& config, int serverIndex, bool resetAutoTime);
+
     // --- the heartbeat ---
     void CheckServer();
     // Runs the unit's timers that are due (the event loop does it too).
@@ -133,7 +136,6 @@ public:
     bool RemoteViewed = false;
     int UserCount() const { return fUserList->Count(); }
     int ServerIndex() const { return fServerIndex; }
-    void SetServerIndex(int serverIndex);
 
     const TServerUnitDisplay& Display() const { return fDisplay; }
     const QStringList& StatusMemo() const { return fStatusMemo; }

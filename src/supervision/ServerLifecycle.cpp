@@ -271,6 +271,12 @@ bool TServerLifecycle::WindowLooksComplete()
     return !status.isEmpty();
 }
 
+void TServerLifecycle::LoadConfig(int serverIndex)
+{
+    fServerIndex = serverIndex;
+    fUserHideWindow = S().HideWindow;
+}
+
 void TServerLifecycle::ResetForNextTask()
 {
     fStopAfterFlight = false;
@@ -321,6 +327,9 @@ TAsyncTask<TServerLifecycle::StartTaskResult> TServerLifecycle::StartTaskDedicat
     if (loaded) {
         WriteText(u"Started task on CDS."_s);
         SetStatus(2);
+        if (OnTaskLoaded) {
+            OnTaskLoaded();
+        }
         PlayTaskSound();
         result.Started = true;
         co_return result;
@@ -434,6 +443,9 @@ TAsyncTask<bool> TServerLifecycle::TerminateDedicatedServer()
     RefreshProcessList();
     fParts.Users.ServerStopped();
     fCompetitionStarted = -1;
+    if (OnServerClosed) {
+        OnServerClosed();
+    }
     SetStatus(0);
     WriteText(u"CDS is closed."_s);
     co_return true;

@@ -444,6 +444,28 @@ TEST_F(FrameServerTest, AServerKilledInTheRaceIsReportedHostIniIsRestoredAndTheU
     EXPECT_EQ(UnitStatus(), 2);
 }
 
+TEST_F(FrameServerTest, NewSettingsWithTheServerAtAnotherIndexKeepItsStatusAndRunningTask)
+{
+    InstallFastServer("");
+    fConfig.Configuration.DedicatedServers[0].JoinTimeLimit = 10;
+    CreateFrame();
+    AddSamplePlans();
+    ASSERT_TRUE(StartTask(0)) << UnitMemo().toStdString();
+    TPendrelConfigFile moved = fConfig;
+    moved.Configuration.DedicatedServers.insert(moved.Configuration.DedicatedServers.begin(), TDedicatedServerConfig{});
+    moved.Configuration.DedicatedServers[0].Path = fFolder.filePath(u"Other"_s);
+    fUnit->LoadConfig(moved, 1, false);
+    EXPECT_EQ(fUnit->ServerIndex(), 1);
+    EXPECT_EQ(UnitStatus(), 2);
+    fUnitStatusChanges.clear();
+    Supervise(3000);
+    EXPECT_EQ(UnitStatus(), 2) << UnitMemo().toStdString();
+    EXPECT_TRUE(fUnitStatusChanges.empty());
+    EXPECT_TRUE(RunOperation(fUnit->Lifecycle().CloseDedicatedServer(false)));
+    EXPECT_EQ(UnitStatus(), 0);
+    EXPECT_EQ(fUnit->Times().StopRow().Mode, TStartStopTimes::kDontStop);
+}
+
 // --- figures ---
 
 struct EstimateCase
