@@ -1,8 +1,7 @@
 #include "settings/WindowPositionConfig.h"
 
-#include "core/IniDocument.h"
-
 #include "TestSupport.h"
+#include "core/IniDocument.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -69,19 +68,21 @@ struct ClampCase
     QPoint reopensAt;
 };
 
-class WindowPositionClampTest : public WindowPositionConfigTest, public ::testing::WithParamInterface<ClampCase>
+class WindowPositionClampTest : public WindowPositionConfigTest,
+                                public ::testing::WithParamInterface<ClampCase>
 {
 };
 
 TEST_P(WindowPositionClampTest, TheWindowReopensOnTheScreen)
 {
     const ClampCase& c = GetParam();
-    writeBytes(settingsFile(), u"[frmMain_Position]\r\nMaximized=0\r\nTop=%1\r\nLeft=%2\r\nWidth=%3\r\nHeight=%4\r\n"_s
-                                   .arg(c.stored.top())
-                                   .arg(c.stored.left())
-                                   .arg(c.stored.width())
-                                   .arg(c.stored.height())
-                                   .toUtf8());
+    writeBytes(settingsFile(),
+               u"[frmMain_Position]\r\nMaximized=0\r\nTop=%1\r\nLeft=%2\r\nWidth=%3\r\nHeight=%4\r\n"_s
+                   .arg(c.stored.top())
+                   .arg(c.stored.left())
+                   .arg(c.stored.width())
+                   .arg(c.stored.height())
+                   .toUtf8());
 
     const TWindowPlacement placement = positions().Load({QRect(0, 0, 640, 480), false}, kScreen);
     EXPECT_EQ(placement.Normal.topLeft(), c.reopensAt);
@@ -125,7 +126,8 @@ TEST_F(WindowPositionConfigTest, OtherSectionsStayByteForByte)
     // Another program's layout, a comment, an 8-bit letter and LF line ends, as a hand-edited file may have.
     const QByteArray head = "; kept by hand\n[Options]\nUseUTC=1\nOwnKey = spaced  \n\n";
     const QByteArray tail = "[Server0]\nServerName=M\xC3\xBCnchen\n";
-    writeBytes(settingsFile(), head + "[frmMain_Position]\nTop=1\nLeft=2\nWidth=300\nHeight=200\nMaximized=0\n" + tail);
+    writeBytes(settingsFile(),
+               head + "[frmMain_Position]\nTop=1\nLeft=2\nWidth=300\nHeight=200\nMaximized=0\n" + tail);
 
     ASSERT_TRUE(positions().Save({QRect(40, 30, 500, 400), false}));
     ASSERT_TRUE(positions().SaveDivider(u"Server0"_s, 123));
@@ -138,8 +140,9 @@ TEST_F(WindowPositionConfigTest, OtherSectionsStayByteForByte)
 TEST_F(WindowPositionConfigTest, ANewSettingsFileIsWrittenAsTheProgramWritesIt)
 {
     ASSERT_TRUE(positions().Save({QRect(40, 30, 500, 400), false}));
-    EXPECT_EQ(readBytes(settingsFile()),
-              "\xEF\xBB\xBF[frmMain_Position]\r\nMaximized=0\r\nTop=30\r\nLeft=40\r\nWidth=500\r\nHeight=400\r\n");
+    EXPECT_EQ(
+        readBytes(settingsFile()),
+        "\xEF\xBB\xBF[frmMain_Position]\r\nMaximized=0\r\nTop=30\r\nLeft=40\r\nWidth=500\r\nHeight=400\r\n");
 }
 
 } // namespace
