@@ -1,5 +1,6 @@
 #include "widgets/ServerPanel.h"
 
+#include "widgets/LineLookDelegate.h"
 #include "widgets/ServerTimeRow.h"
 
 #include <QEvent>
@@ -11,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QStyledItemDelegate>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QVBoxLayout>
@@ -324,6 +326,17 @@ void TServerPanel::SetUpperPanelHeight(int height)
     const QList<int> sizes = fSplitter->sizes();
     const int total = std::max(sizes.value(0) + sizes.value(1), height + kLeastPanelHeight);
     fSplitter->setSizes({height, total - height});
+}
+
+void TServerPanel::SetFlightPlanLineLook(std::function<TTaskLineLook(int row, bool selected)> look)
+{
+    QAbstractItemDelegate* old = fFlightPlans->itemDelegate();
+    fFlightPlans->setItemDelegate(look ? new TLineLookDelegate(std::move(look), fFlightPlans)
+                                       : new QStyledItemDelegate(fFlightPlans));
+    if (old && old->parent() == fFlightPlans) {
+        delete old;
+    }
+    fFlightPlans->viewport()->update();
 }
 
 void TServerPanel::SetSendLine(QWidget* sendLine)

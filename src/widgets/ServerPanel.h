@@ -1,11 +1,13 @@
 #pragma once
 
+#include "flightplans/TaskList.h"
 #include "supervision/ServerUnitView.h"
 #include "widgets/ListWidgetView.h"
 
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <optional>
 
 class QLabel;
@@ -42,6 +44,9 @@ public:
     // The line to send texts to the server, built elsewhere; the panel takes it over and enables it
     // as the display says.
     void SetSendLine(QWidget* sendLine);
+
+    // How each flight plan's line looks, asked whenever it is drawn; the list's own look without it.
+    void SetFlightPlanLineLook(std::function<TTaskLineLook(int row, bool selected)> look);
 
     QListWidget* PilotListWidget() const { return fPilots; }
     QListWidget* FlightPlanListWidget() const { return fFlightPlans; }

@@ -17,6 +17,8 @@
 #include <QTimeEdit>
 #include <QToolButton>
 
+#include <algorithm>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -417,6 +419,58 @@ TEST_F(ServerPanelTest, TheSendLineIsEnabledAsTheDisplaySays)
     EXPECT_FALSE(sendLine->isEnabled());
 }
 
+// Whether the line's text is drawn in the colour: smoothed glyphs blend it with the background, but
+// keep its hue, which black text on white never has.
+bool LineShowsColour(QListWidget* list, int row, const QColor& colour)
+{
+    const QImage image = list->viewport()->grab().toImage();
+    const QRect line = list->visualItemRect(list->item(row)) & image.rect();
+    for (int y = line.top(); y <= line.bottom(); ++y) {
+        for (int x = line.left(); x <= line.right(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.hsvSaturation() > 100 && std::abs(pixel.hsvHue() - colour.hsvHue()) < 10) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+TEST_F(ServerPanelTest, FlightPlanLinesAreDrawnAsTheirLookSays)
+{
+    fPanel.resize(900, 700);
+    fPanel.show();
+    for (const QString& plan : {u"Alps"_s, u"Hills"_s, u"Coast"_s}) {
+        fPanel.FlightPlanList().insertItem(99, plan);
+    }
+    QListWidget* list = fPanel.FlightPlanListWidget();
+    const QColor green(0, 128, 0);
+    const QColor blue(0, 0, 255);
+    ASSERT_FALSE(LineShowsColour(list, 0, green));
+
+    std::vector<std::pair<int, bool>> asked;
+    fPanel.SetFlightPlanLineLook([&asked](int row, bool selected) {
+        asked.emplace_back(row, selected);
+        if (row == 0) {
+            return TTaskLineLook{true, TRgbColor{0, 128, 0}};
+        }
+        return row == 1 ? TTaskLineLook{false, TRgbColor{0, 0, 255}} : TTaskLineLook{};
+    });
+    EXPECT_TRUE(LineShowsColour(list, 0, green)) << "the running flight plan";
+    EXPECT_TRUE(LineShowsColour(list, 1, blue)) << "a line of its own colour, not bold";
+    EXPECT_FALSE(LineShowsColour(list, 2, green));
+    EXPECT_FALSE(LineShowsColour(list, 2, blue));
+
+    fPanel.FlightPlanList().select(2);
+    asked.clear();
+    list->viewport()->grab();
+    EXPECT_NE(std::find(asked.begin(), asked.end(), std::pair{2, true}), asked.end())
+        << "the look of a selected line is asked for as selected";
+
+    fPanel.SetFlightPlanLineLook(nullptr);
+    EXPECT_FALSE(LineShowsColour(list, 0, green)) << "the list's own look again";
+}
+
 // A filled panel on disk for people to look at; fails only when it cannot be drawn.
 TEST_F(ServerPanelTest, AFilledPanelIsDrawn)
 {
@@ -433,7 +487,10 @@ TEST_F(ServerPanelTest, AFilledPanelIsDrawn)
     for (const QString& plan : {u"Alps_Race"_s, u"Hills_Evening"_s, u"Coast_Cup"_s}) {
         fPanel.FlightPlanList().insertItem(99, plan);
     }
-    fPanel.FlightPlanList().select(0);
+    fPanel.FlightPlanList().select(1);
+    fPanel.SetFlightPlanLineLook([](int row, bool) {
+        return row == 0 ? TTaskLineLook{true, TRgbColor{0, 128, 0}} : TTaskLineLook{};
+    });
     fPanel.resize(1000, 640);
     fPanel.SetUpperPanelHeight(200);
     fPanel.show();
