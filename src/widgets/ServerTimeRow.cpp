@@ -118,8 +118,9 @@ void TServerTimeRow::showMoment(TDateTime moment)
 void TServerTimeRow::showLook(const TTimeRowDisplay& row)
 {
     fMode->setText(row.Mode);
+    // The row's own palette: the label's holds the colour it was given last.
     QPalette palette = fMode->palette();
-    palette.setColor(QPalette::WindowText, ModeColour(row.Colour, palette));
+    palette.setColor(QPalette::WindowText, ModeColour(row.Colour, this->palette()));
     fMode->setPalette(palette);
     QFont font = fMode->font();
     font.setUnderline(row.Clickable);

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -153,7 +154,18 @@ TEST_P(ServerPanelRowTest, TheRowShowsItsModeFieldsAndButtonAsGiven)
 {
     const RowCase& c = GetParam();
     TServerUnitDisplay display = RaceDisplay();
-    (c.isStartRow ? display.StartRow : display.StopRow) = c.row;
+    TTimeRowDisplay& row = c.isStartRow ? display.StartRow : display.StopRow;
+    // The row came from the opposite in every respect: each one must change.
+    row = {u"Another mode"_s,
+           At(2027, 1, 2, 3, 4),
+           !c.row.FieldsEnabled,
+           !c.row.ButtonVisible,
+           3 - c.row.ButtonPicture,
+           (c.row.ModePicture + 1) % 5,
+           c.row.Colour == TModeLabelColour::Green ? TModeLabelColour::Red : TModeLabelColour::Green,
+           !c.row.Clickable};
+    fPanel.ShowDisplay(display);
+    row = c.row;
     fPanel.ShowDisplay(display);
 
     const QString prefix = c.isStartRow ? u"Start"_s : u"Stop"_s;
@@ -359,28 +371,69 @@ TEST_F(ServerPanelTest, TheStatusMemoLosesItsOldestLinesAndTheOutputMemoIsCleare
     EXPECT_EQ(lines(status), QStringList()) << "the other memo is its own";
 }
 
-TEST_F(ServerPanelTest, APressOnTheFlightPlanListSelectsTheLineUnderThePointer)
+struct ListCase
 {
-    TServerUnitDisplay display = RaceDisplay();
-    fPanel.ShowDisplay(display);
+    const char* name;
+    bool flightPlans;
+    Qt::MouseButton button;
+};
+
+class ServerPanelListTest : public ServerPanelTest, public ::testing::WithParamInterface<ListCase>
+{
+};
+
+// Every button selects the line under the pointer, so that a menu opened by the right one acts on it.
+TEST_P(ServerPanelListTest, APressSelectsTheLineUnderThePointer)
+{
+    const ListCase& c = GetParam();
+    fPanel.ShowDisplay(RaceDisplay());
     fPanel.resize(900, 700);
     fPanel.show();
-    for (const QString& plan : {u"Alps"_s, u"Hills"_s, u"Coast"_s}) {
-        fPanel.FlightPlanList().insertItem(99, plan);
+    TListBoxView& view = c.flightPlans ? fPanel.FlightPlanList() : fPanel.PilotList();
+    QListWidget* list = c.flightPlans ? fPanel.FlightPlanListWidget() : fPanel.PilotListWidget();
+    for (const QString& line : {u"one"_s, u"two"_s, u"three"_s}) {
+        view.insertItem(99, line);
     }
-    QListWidget* list = fPanel.FlightPlanListWidget();
     int changed = 0;
     QObject::connect(&fPanel, &TServerPanel::flightPlanSelectionChanged, [&changed] { ++changed; });
 
-    press(list->viewport(), QEvent::MouseButtonPress, list->visualItemRect(list->item(1)).center(),
-          Qt::RightButton);
-    EXPECT_EQ(fPanel.FlightPlanList().firstSelected(), 1) << "the right button too, for the menu";
-    EXPECT_EQ(changed, 1);
+    press(list->viewport(), QEvent::MouseButtonPress, list->visualItemRect(list->item(1)).center(), c.button);
+    EXPECT_EQ(view.firstSelected(), 1);
+    EXPECT_EQ(changed, c.flightPlans ? 1 : 0);
 
     const QRect last = list->visualItemRect(list->item(2));
-    press(list->viewport(), QEvent::MouseButtonPress, QPoint(last.center().x(), last.bottom() + 20));
-    EXPECT_EQ(fPanel.FlightPlanList().firstSelected(), -1) << "below the last line";
-    EXPECT_EQ(changed, 2);
+    press(list->viewport(), QEvent::MouseButtonPress, QPoint(last.center().x(), last.bottom() + 20),
+          c.button);
+    EXPECT_EQ(view.firstSelected(), -1) << "below the last line";
+    EXPECT_EQ(changed, c.flightPlans ? 2 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, ServerPanelListTest,
+                         ::testing::Values(ListCase{"FlightPlansLeftButton", true, Qt::LeftButton},
+                                           ListCase{"FlightPlansRightButton", true, Qt::RightButton},
+                                           ListCase{"PilotsLeftButton", false, Qt::LeftButton},
+                                           ListCase{"PilotsRightButton", false, Qt::RightButton}),
+                         [](const ::testing::TestParamInfo<ListCase>& param) {
+                             return std::string(param.param.name);
+                         });
+
+TEST_F(ServerPanelTest, AKeyOnTheFlightPlanListReportsTheSelection)
+{
+    fPanel.ShowDisplay(RaceDisplay());
+    fPanel.show();
+    for (const QString& plan : {u"Alps"_s, u"Hills"_s}) {
+        fPanel.FlightPlanList().insertItem(99, plan);
+    }
+    fPanel.FlightPlanList().select(0);
+    int changed = 0;
+    QObject::connect(&fPanel, &TServerPanel::flightPlanSelectionChanged, [&changed] { ++changed; });
+
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QKeyEvent up(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(fPanel.FlightPlanListWidget(), &down);
+    QApplication::sendEvent(fPanel.FlightPlanListWidget(), &up);
+    EXPECT_EQ(fPanel.FlightPlanList().firstSelected(), 1);
+    EXPECT_EQ(changed, 1) << "once the key has moved the selection";
 }
 
 TEST_F(ServerPanelTest, TheUpperPanelKeepsTheHeightItIsGiven)
