@@ -220,17 +220,18 @@ QStatusBar* TServerPanel::createStatusBar()
     for (std::size_t i = 0; i < fStatusPanels.size(); ++i) {
         auto* panel = new QLabel;
         panel->setObjectName(u"statServerPanel"_s + QString::number(i));
-        panel->setFixedWidth(kStatusPanelWidths[i]);
+        const bool last = i + 1 == fStatusPanels.size();
+        if (last) {
+            // The clock takes what is left, as the last panel of a status bar does.
+            panel->setMinimumWidth(kStatusPanelWidths[i]);
+        } else {
+            panel->setFixedWidth(kStatusPanelWidths[i]);
+        }
         if (i < 3) {
             panel->setAlignment(Qt::AlignCenter);
         }
+        fStatusBar->addWidget(panel, last ? 1 : 0);
         fStatusPanels[i] = panel;
-    }
-    // The clock, last, takes what is left, as the last panel of a status bar does.
-    fStatusPanels.back()->setMinimumWidth(kStatusPanelWidths.back());
-    fStatusPanels.back()->setMaximumWidth(QWIDGETSIZE_MAX);
-    for (std::size_t i = 0; i < fStatusPanels.size(); ++i) {
-        fStatusBar->addWidget(fStatusPanels[i], i + 1 == fStatusPanels.size() ? 1 : 0);
     }
     return fStatusBar;
 }
