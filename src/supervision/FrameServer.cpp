@@ -3,6 +3,7 @@
 #include "core/FileFunctions.h"
 #include "platform/Clock.h"
 #include "serverwindow/CondorTranslation.h"
+#include "settings/WindowPositionConfig.h"
 #include "supervision/ServerListHooks.h"
 
 #include <QDir>
@@ -103,8 +104,8 @@ TframeServer::TframeServer(Parts parts, int serverIndex, const TPendrelConfigFil
     fDisplay.StatusPanels[0] = u"DS is not running"_s;
     RefreshUserCountLabel();
     if (parts.View) {
-        // Window positions keep the divider; the panel's own default stands until then.
-        parts.View->SetUpperPanelHeight(parts.View->UpperPanelHeight());
+        parts.View->SetUpperPanelHeight(
+            Positions().LoadDivider(DividerSection(), parts.View->UpperPanelHeight()));
     }
     PrepareAllStufForNextTask();
     PublishDisplay();
@@ -117,9 +118,22 @@ TframeServer::~TframeServer()
     if (GetStatus() > 0 && IsServerWindowHidden()) {
         fLifecycle->ShowServer(false);
     }
+    if (fParts.View) {
+        Positions().SaveDivider(DividerSection(), fParts.View->UpperPanelHeight());
+    }
     if (fParts.ServerLists) {
         fParts.ServerLists->DeleteServerList();
     }
+}
+
+TWindowPositionConfig TframeServer::Positions() const
+{
+    return TWindowPositionConfig(fConfig.ConfigFile(), u"frmMain"_s);
+}
+
+QString TframeServer::DividerSection() const
+{
+    return u"Server"_s + QString::number(fServerIndex);
 }
 
 void TframeServer::ConnectUserList()

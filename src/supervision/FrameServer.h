@@ -29,6 +29,7 @@ class SoundPlayer;
 class WindowSystem;
 } // namespace platform
 class TClockWaits;
+class TWindowPositionConfig;
 class TCondorTranslation;
 class TUserQuestions;
 
@@ -171,6 +172,9 @@ private:
     TDedicatedServerConfig* Server();
     const TDedicatedServerConfig* Server() const;
     void ConnectLifecycle();
+    // The upper panel's height is kept in the settings file under "Server" and the server index.
+    TWindowPositionConfig Positions() const;
+    QString DividerSection() const;
     void ConnectUserList();
     // The steps of CheckServer while the server window exists, and once after it has gone.
     void CheckVisibleServer(int& status);
