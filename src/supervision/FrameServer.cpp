@@ -149,6 +149,11 @@ void TframeServer::ConnectLifecycle()
     life.OnPrepareNextTask = [this] { PrepareAllStufForNextTask(); };
     life.OnTaskStopped = [this](int oldStatus) { DoWorkForTaskStop(oldStatus); };
     life.OnServerClosed = [this] { fTimes.ChangeStopServerLabel(TStartStopTimes::kDontStop); };
+    life.OnBringOwnWindowToFront = [this] {
+        if (OnBringOwnWindowToFront) {
+            OnBringOwnWindowToFront();
+        }
+    };
     life.OnRefreshProcessList = [this] {
         if (OnRefreshProcessList) {
             OnRefreshProcessList();

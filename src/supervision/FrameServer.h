@@ -79,6 +79,8 @@ public:
     std::function<int()> OnGiveMeAFreePort;
     std::function<void(int port)> OnMarkPortAsBad;
     std::function<void(int serverIndex, int port)> OnServerUseAnotherPort;
+    // The program's own main window back to the foreground after a server window took it.
+    std::function<void()> OnBringOwnWindowToFront;
     // Automatic-text events as the chat automation receives them.
     std::function<void(int event, const QString& someText)> OnAddEvent;
 

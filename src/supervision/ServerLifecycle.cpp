@@ -239,6 +239,9 @@ TAsyncTask<bool> TServerLifecycle::ExecuteDedicatedServer()
     WriteText(u"CDS is executed."_s);
     if (S().HideWindow || fUserHideWindow) {
         HideServer(false);
+    } else if (OnBringOwnWindowToFront) {
+        // The new server window took the foreground from the operator.
+        OnBringOwnWindowToFront();
     }
     fParts.Users.NewTask();
     SetStatus(1);

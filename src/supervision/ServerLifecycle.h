@@ -79,6 +79,8 @@ public:
     // A task has been loaded (the join time and the periodical text take it up); the server has closed.
     std::function<void()> OnTaskLoaded;
     std::function<void()> OnServerClosed;
+    // The program's own main window back to the foreground; nothing without a window.
+    std::function<void()> OnBringOwnWindowToFront;
 
     // --- the public operations; each result means "done" ---
     TAsyncTask<bool> StartDedicatedServer(TCompetitionVariables competitionVariables, int taskId,
