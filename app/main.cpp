@@ -1,0 +1,100 @@
+// Pendrel: with its window, or with --headless without one (the program log on standard output;
+// SIGTERM or Ctrl-C closes every server and then the program).
+
+#include "CommandLine.h"
+#include "HeadlessView.h"
+#include "OrderlyClose.h"
+#include "SignalPipe.h"
+#include "core/IniFileRegistry.h"
+#include "orchestration/MainController.h"
+#include "platform/Clock.h"
+#include "platform/WindowSystem.h"
+#include "settings/PendrelConfigFile.h"
+#include "supervision/ClockWaits.h"
+#include "supervision/UserQuestions.h"
+#include "widgets/DialogQuestions.h"
+#include "widgets/MainWindow.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <memory>
+
+namespace {
+
+struct TSystemParts
+{
+    std::unique_ptr<platform::WindowSystem> Windows = platform::createSystemWindowSystem();
+    platform::SystemClock Clock;
+    TClockWaits Waits{Clock};
+    TIniFileRegistry Registry{TIniFileRegistry::defaultFileName()};
+};
+
+TMainController::StartOptions startOptions(const TCommandLine& line)
+{
+    TMainController::StartOptions options;
+    options.ProgramDirectory = line.DataFolder.isEmpty() ? QCoreApplication::applicationDirPath()
+                                                         : QDir(line.DataFolder).absolutePath();
+    options.UserDirectory = UserDataDirectory();
+    options.ProgramDirectoryWritable =
+        QFileInfo(options.ProgramDirectory).isWritable() || !QFileInfo::exists(options.ProgramDirectory);
+    options.Arguments = line.StartParameters;
+    return options;
+}
+
+int runHeadless(int argc, char** argv, const TCommandLine& line)
+{
+    QCoreApplication application(argc, argv);
+    TSystemParts system;
+    THeadlessQuestions questions;
+    THeadlessView view;
+    TMainController controller(
+        {*system.Windows, system.Clock, system.Waits, questions, system.Registry, nullptr, &view});
+    if (!controller.Start(startOptions(line))) {
+        controller.FinishClose();
+        return 1;
+    }
+    const int limitMs = std::max(30, controller.Config().Configuration.Timeout * 4) * 1000;
+    TOrderlyClose closing(controller, limitMs, [] { QCoreApplication::quit(); });
+    TSignalPipe signalPipe([&closing](int) {
+        if (closing.Running()) {
+            closing.Hurry();
+        } else {
+            closing.Begin();
+        }
+    });
+    return QCoreApplication::exec();
+}
+
+int runWindow(int argc, char** argv, const TCommandLine& line)
+{
+    QApplication application(argc, argv);
+    TSystemParts system;
+    TfrmMain window;
+    TDialogQuestions questions(&window);
+    TMainController controller(
+        {*system.Windows, system.Clock, system.Waits, questions, system.Registry, nullptr, &window});
+    window.SetController(&controller);
+    if (!controller.Start(startOptions(line))) {
+        controller.FinishClose();
+        return 1;
+    }
+    window.KeepPosition();
+    window.show();
+    TSignalPipe signalPipe([&window](int) { window.close(); });
+    return QApplication::exec();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments << QString::fromLocal8Bit(argv[i]);
+    }
+    const TCommandLine line = TCommandLine::Parse(arguments);
+    return line.Headless ? runHeadless(argc, argv, line) : runWindow(argc, argv, line);
+}

@@ -1,0 +1,168 @@
+#pragma once
+
+#include "orchestration/FrameList.h"
+#include "orchestration/StartParameters.h"
+#include "serverwindow/WindowRefresh.h"
+#include "settings/DataFolderChooser.h"
+
+#include <QLockFile>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace platform {
+class Clock;
+class Registry;
+class SoundPlayer;
+class WindowSystem;
+} // namespace platform
+class TClockTimer;
+class TClockWaits;
+class TCondorTranslation;
+class TMainView;
+class TPendrelConfigFile;
+class TPortHelper;
+class TProcesses;
+class TTraceLog;
+class TUserQuestions;
+struct TCompetitionVariables;
+
+// The owner of everything the program supervises: it chooses the data folder, loads the settings,
+// makes one supervision unit per configured server, drives them all from one timer, answers their
+// callbacks, keeps the program log and closes in order. It needs no display; a window or a headless
+// run shows what it does through TMainView.
+class TMainController
+{
+public:
+    struct Parts
+    {
+        platform::WindowSystem& Windows;
+        platform::Clock& Clock;
+        TClockWaits& Waits;
+        TUserQuestions& Questions;
+        const platform::Registry& Registry;
+        platform::SoundPlayer* Sound = nullptr;
+        TMainView* View = nullptr;
+    };
+
+    struct StartOptions
+    {
+        QString ProgramDirectory;
+        QString UserDirectory;
+        bool ProgramDirectoryWritable = true;
+        // The command-line arguments after the program name.
+        QStringList Arguments;
+    };
+
+    static constexpr int kLogLines = 2000;
+    static inline const QString kProgramName = QStringLiteral("CondorDedicated.exe");
+
+    explicit TMainController(Parts parts);
+    TMainController(const TMainController&) = delete;
+    TMainController& operator=(const TMainController&) = delete;
+    ~TMainController();
+
+    // The start-up; false when the program cannot go on (no data folder, another instance).
+    bool Start(const StartOptions& options);
+
+    // --- what later parts of the program hook in; nothing happens while unset ---
+    std::function<void()> CheckMagicFile;
+    std::function<void()> CheckScheduler;
+    std::function<void()> CheckWorkList;
+    std::function<void(int serverIndex)> PrepareNextTaskStart;
+    // The settings dialog; true when the settings were saved.
+    std::function<bool()> OnRunSetup;
+
+    // --- the main timer ---
+    void tmrIntervalTimer();
+    // Runs the main timer when it is due (the event loop does it too).
+    void PollTimers();
+    bool TimerEnabled() const;
+    bool Working() const { return fWorking; }
+
+    // --- servers and tabs ---
+    int AddServer(const QString& serverPath);
+    void LoadServerTabs();
+    void CheckIfServerFramesHaveToBeDeleted();
+    void ClearFrame(int frameIndex, bool reOrder);
+    void ClearFrameList();
+    int GetFrameIndexFromServerIndex(int serverIndex) const;
+    void RunSetup();
+    bool StartServer(int frameIndex);
+    void SendTextToAllServers(const QString& text);
+
+    // --- callbacks of the units ---
+    void OnNewServerNeeded(const QString& task, int serverIndex, bool& serverStarted,
+                           const TCompetitionVariables& competitionVariables);
+    int GiveMeTheServerStatus(int serverIndex) const;
+    void GetAllWindowHandles();
+
+    // --- the program log ---
+    void WriteText(const QString& who, const QString& s, bool plainText = false, bool withDateTime = true);
+    const QStringList& ProgramLog() const { return fProgramLog; }
+
+    // --- closing ---
+    // Whether closing asks the operator first (the setting ReallyClose).
+    bool CloseNeedsQuestion() const;
+    // Stops the timer and asks every unit to close its server; true once none is running or busy.
+    // Called again until it says so (or the caller gives up).
+    bool CloseServersStep();
+    // Everything after the units: they are freed, the temporary files go, the settings are saved and
+    // the closing line is written.
+    void FinishClose();
+
+    // --- state ---
+    const QString& AppDirectory() const { return fAppDirectory; }
+    bool NoSettings() const { return fNoSettings; }
+    bool SettingsWritable() const { return fSettingsWritable; }
+    bool CheckedParameters() const { return fStartParameters.Checked(); }
+    const QString& CondorDirectory() const { return fCondorDirectory; }
+    TPendrelConfigFile& Config() { return *fConfig; }
+    std::vector<TFrameList>& FrameList() { return fFrameList; }
+    TPortHelper* Ports() { return fPorts.get(); }
+    double LastRestartTime() const { return fLastRestartTime; }
+    void SetLastRestartTime(double value) { fLastRestartTime = value; }
+    double Now() const;
+
+private:
+    bool ChooseDataFolder(const StartOptions& options);
+    bool TakeInstanceLock();
+    void ReadSettings();
+    void SetUpDefaults(bool& changed);
+    void CheckSettingsComplete(bool changed);
+    bool CheckForValidFlightPlanDirectories() const;
+    bool CheckForValidServers() const;
+    static bool HasServerProgram(const QString& directory);
+    bool CheckIfTabIsAlreadyPresent(int serverIndex);
+    void CreateFrame(int frameIndex, int serverIndex);
+    void ConnectFrame(TframeServer& unit);
+    void DeleteServerDebugFiles();
+    void ClearTemp();
+    QString DateTimeText() const;
+
+    Parts fParts;
+    std::unique_ptr<TTraceLog> fTrace;
+    std::unique_ptr<TCondorTranslation> fCondorTranslation;
+    std::unique_ptr<TProcesses> fProcesses;
+    std::unique_ptr<TPendrelConfigFile> fConfig;
+    std::unique_ptr<TPortHelper> fPorts;
+    std::unique_ptr<TClockTimer> tmrInterval;
+    std::unique_ptr<QLockFile> fInstanceLock;
+    TWindowRefresh fWindowRefresh;
+    std::vector<TFrameList> fFrameList;
+    TStartParameters fStartParameters;
+
+    QString fAppDirectory;
+    bool fUseAppDir = false;
+    bool fSaveUseAppDir = false;
+    QString fCondorDirectory;
+    double fLastRestartTime = 0;
+    bool fWorking = false;
+    bool fNoSettings = false;
+    bool fSettingsWritable = true;
+    bool fClosing = false;
+    QStringList fProgramLog;
+};

@@ -1,0 +1,134 @@
+#include "MainWindow.h"
+
+#include "orchestration/MainController.h"
+#include "settings/PendrelConfigFile.h"
+#include "widgets/ServerPanel.h"
+#include "widgets/ServerPanelBinding.h"
+#include "widgets/WindowPositionKeeper.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+using namespace Qt::Literals::StringLiterals;
+
+TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
+{
+    setObjectName(u"frmMain"_s);
+    setWindowTitle(u"Pendrel"_s);
+    setMinimumSize(625, 530);
+    tbMain = addToolBar(u"Toolbar"_s);
+    tbMain->setObjectName(u"tbMain"_s);
+    pgcMain = new QTabWidget(this);
+    pgcMain->setObjectName(u"pgcMain"_s);
+    pgcMain->addTab(CreateCommonTab(), u"Common Stuff"_s);
+    setCentralWidget(pgcMain);
+    lblStatus = new QLabel(this);
+    statusBar()->addWidget(lblStatus, 1);
+}
+
+TfrmMain::~TfrmMain() = default;
+
+QWidget* TfrmMain::CreateCommonTab()
+{
+    auto* tab = new QWidget;
+    tab->setObjectName(u"tsCommon"_s);
+    auto* layout = new QVBoxLayout(tab);
+    mmoMain = new QPlainTextEdit(tab);
+    mmoMain->setObjectName(u"mmoMain"_s);
+    mmoMain->setReadOnly(true);
+    mmoMain->setMaximumBlockCount(TMainController::kLogLines);
+    layout->addWidget(mmoMain, 1);
+    layout->addWidget(new QLabel(u"Send this text to all active dedicated servers"_s, tab));
+    auto* sendRow = new QHBoxLayout;
+    edText = new QLineEdit(tab);
+    edText->setObjectName(u"edText"_s);
+    btnSendMessage = new QPushButton(u"Send"_s, tab);
+    btnSendMessage->setObjectName(u"btnSendMessage"_s);
+    // Sending to every server belongs to the chat automation; until it is connected the line stays off.
+    edText->setEnabled(false);
+    btnSendMessage->setEnabled(false);
+    sendRow->addWidget(edText, 1);
+    sendRow->addWidget(btnSendMessage);
+    layout->addLayout(sendRow);
+    return tab;
+}
+
+void TfrmMain::KeepPosition()
+{
+    if (fController && !fController->AppDirectory().isEmpty()) {
+        fWindowsPosition = std::make_unique<TWindowPositionKeeper>(fController->Config().ConfigFile(), this);
+    }
+}
+
+void TfrmMain::AppendLogLine(const QString& line)
+{
+    mmoMain->appendPlainText(line);
+}
+
+TServerUnitView* TfrmMain::AddServerTab(int page, const QString& caption)
+{
+    auto* panel = new TServerPanel;
+    pgcMain->insertTab(page, panel, caption);
+    return panel;
+}
+
+void TfrmMain::ServerTabReady(int page, TframeServer& unit)
+{
+    if (TServerPanel* panel = Panel(page)) {
+        BindServerPanel(*panel, unit);
+    }
+}
+
+void TfrmMain::RemoveServerTab(int page)
+{
+    QWidget* tab = pgcMain->widget(page);
+    pgcMain->removeTab(page);
+    delete tab;
+}
+
+void TfrmMain::SetServerTabCaption(int page, const QString& caption)
+{
+    pgcMain->setTabText(page, caption);
+}
+
+void TfrmMain::ServerStatusChanged(int page, int status)
+{
+    lblStatus->setText(u"%1: status %2"_s.arg(pgcMain->tabText(page)).arg(status));
+}
+
+void TfrmMain::BringToFront()
+{
+    raise();
+    activateWindow();
+}
+
+TServerPanel* TfrmMain::Panel(int page) const
+{
+    return page > 0 ? qobject_cast<TServerPanel*>(pgcMain->widget(page)) : nullptr;
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event)
+{
+    if (fController && fController->CloseNeedsQuestion() &&
+        QMessageBox::question(this, u"Question"_s, u"Do you really want to close Pendrel?"_s,
+                              QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
+        event->ignore();
+        return;
+    }
+    if (fWindowsPosition) {
+        fWindowsPosition->Save();
+    }
+    // The servers keep running: a new start of the program finds and supervises them again.
+    if (fController) {
+        fController->FinishClose();
+    }
+    event->accept();
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "orchestration/MainView.h"
+
+#include <QMainWindow>
+
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QToolBar;
+class TMainController;
+class TServerPanel;
+class TWindowPositionKeeper;
+
+// The program's main window: a thin view on the main controller. The first tab "Common Stuff" shows
+// the program log and the line that sends a text to every server; every supervision unit has a tab with
+// its panel. Menus, toolbar buttons, the tray and the settings dialog come with their own classes.
+class TfrmMain final : public QMainWindow, public TMainView
+{
+public:
+    explicit TfrmMain(QWidget* parent = nullptr);
+    ~TfrmMain() override;
+
+    void SetController(TMainController* controller) { fController = controller; }
+    // Takes the stored placement from the settings file of the controller's data folder.
+    void KeepPosition();
+
+    void AppendLogLine(const QString& line) override;
+    TServerUnitView* AddServerTab(int page, const QString& caption) override;
+    void ServerTabReady(int page, TframeServer& unit) override;
+    void RemoveServerTab(int page) override;
+    void SetServerTabCaption(int page, const QString& caption) override;
+    void ServerStatusChanged(int page, int status) override;
+    void BringToFront() override;
+
+    QTabWidget* Pages() const { return pgcMain; }
+    QPlainTextEdit* ProgramLog() const { return mmoMain; }
+    TServerPanel* Panel(int page) const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QWidget* CreateCommonTab();
+
+    TMainController* fController = nullptr;
+    std::unique_ptr<TWindowPositionKeeper> fWindowsPosition;
+    QToolBar* tbMain;
+    QTabWidget* pgcMain;
+    QPlainTextEdit* mmoMain;
+    QLineEdit* edText;
+    QPushButton* btnSendMessage;
+    QLabel* lblStatus;
+};

@@ -1,0 +1,203 @@
+// The built program run headless on real simulator processes: started with STARTALLSERVERS it supervises
+// two servers through a whole task each and into the next, and SIGTERM closes both servers and then itself.
+
+#include "SimulatorHarness.h"
+#include "settings/PendrelConfigFile.h"
+#include "simulator/server/ServerFolderInstaller.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// Game seconds; the simulator runs 120 of them a second.
+const char* const kTwoPilots = R"(load 5 connect Tom 101 T1
+load 5 connect Ann 102 A2
+load 10 join Tom
+load 10 join Ann
+flight 10 release Tom
+flight 10 release Ann
+flight 70 starttask Tom
+flight 70 starttask Ann
+flight 200 finish Tom
+flight 220 land Tom
+flight 240 land Ann
+)";
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Processes whose program lies below the folder.
+int processesBelow(const QString& folder)
+{
+    int count = 0;
+    const std::string prefix = std::filesystem::canonical(folder.toStdString()).string();
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::error_code error;
+        const auto program = std::filesystem::read_symlink(entry.path() / "exe", error);
+        if (!error && program.string().rfind(prefix, 0) == 0) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+class HeadlessEndToEndTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        fHarness = testing_support::createDesktopHarness();
+        QDir().mkpath(DataFolder());
+        TPendrelConfigFile settings(DataFolder(), false);
+        settings.Configuration = settings.DefaultConfig();
+        settings.Configuration.Timeout = 3;
+        settings.Configuration.CloseServerAfterAllLanding.CloseServer = true;
+        settings.Configuration.CloseServerAfterAllLanding.OnlyWhenNobodyTalks = false;
+        settings.Configuration.CloseServerAfterAllLanding.AfterMinutes = 0;
+        settings.Configuration.Debugfile.UseDebugFile = true;
+        settings.Configuration.NewVersionCheck = false;
+        for (int i = 0; i < 2; ++i) {
+            const QString folder = fFolder.filePath(u"Server%1"_s.arg(i));
+            simulator::ServerFolderOptions options;
+            options.port = fHarness->freePort();
+            options.timeScale = 120;
+            options.joinTimeLimit = 1;
+            options.scenario = kTwoPilots;
+            options.serverName = "Server " + std::to_string(i);
+            ASSERT_TRUE(
+                simulator::installServerFolder(folder.toStdString(), fHarness->simulatorBinary(), options));
+            std::ofstream(QDir(folder).filePath(u"simulator.ini"_s).toStdString(), std::ios::app)
+                << "RaceMinutes=10\r\n";
+            fHostIni << fileBytes(QDir(folder).filePath(u"host.ini"_s));
+            TDedicatedServerConfig server = settings.DefaultServerConfig();
+            server.Path = folder;
+            server.DisplayName = u"Server %1"_s.arg(i);
+            server.ServerName = server.DisplayName;
+            server.Port = options.port;
+            server.JoinTimeLimit = 1;
+            server.HideWindow = false;
+            server.AutomaticStart = false;
+            settings.Configuration.DedicatedServers.push_back(server);
+            settings.Configuration.FlightplanDirectories << QDir(folder).filePath(u"FlightPlans"_s);
+            fServers << folder;
+        }
+        ASSERT_TRUE(settings.Save());
+    }
+
+    void TearDown() override
+    {
+        if (fProgram.state() != QProcess::NotRunning) {
+            fProgram.kill();
+            fProgram.waitForFinished(5000);
+        }
+        fHarness->endProcessesBelow(fFolder.path().toStdString());
+    }
+
+    QString DataFolder() const { return fFolder.filePath(u"data"_s); }
+
+    void Start()
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        // No registry stand-in of the user's: the settings name every server themselves.
+        environment.insert(u"HOME"_s, fFolder.filePath(u"home"_s));
+        environment.insert(u"XDG_CONFIG_HOME"_s, fFolder.filePath(u"home/.config"_s));
+        environment.insert(u"XDG_DATA_HOME"_s, fFolder.filePath(u"home/.local/share"_s));
+        fProgram.setProcessEnvironment(environment);
+        fProgram.setProgram(QStringLiteral(PENDREL_BINARY));
+        fProgram.setArguments({u"--headless"_s, u"--datadir="_s + DataFolder(), u"STARTALLSERVERS"_s});
+        fProgram.start();
+        ASSERT_TRUE(fProgram.waitForStarted(10000));
+    }
+
+    // Reads the program's output until done says so or the time is spent.
+    bool ReadUntil(const std::function<bool()>& done, int milliseconds)
+    {
+        QDeadlineTimer deadline(milliseconds);
+        while (!done() && !deadline.hasExpired() && fProgram.state() == QProcess::Running) {
+            fProgram.waitForReadyRead(200);
+            fOutput += QString::fromUtf8(fProgram.readAllStandardOutput());
+        }
+        fOutput += QString::fromUtf8(fProgram.readAllStandardOutput());
+        return done();
+    }
+
+    int LinesOf(int server, const QString& text) const
+    {
+        return static_cast<int>(fOutput.count(u" from Server %1:> %2"_s.arg(server).arg(text)));
+    }
+
+    QTemporaryDir fFolder;
+    std::unique_ptr<testing_support::SimulatorHarness> fHarness;
+    QStringList fServers;
+    QList<QByteArray> fHostIni;
+    QProcess fProgram;
+    QString fOutput;
+};
+
+TEST_F(HeadlessEndToEndTest, SupervisesTwoServersIntoTheirSecondTaskAndClosesBothOnSigterm)
+{
+    Start();
+    const auto bothOnTheirSecondTask = [this] {
+        return LinesOf(0, u"Started task on CDS."_s) >= 2 && LinesOf(1, u"Started task on CDS."_s) >= 2;
+    };
+    ASSERT_TRUE(ReadUntil(bothOnTheirSecondTask, 120000)) << fOutput.toStdString();
+    EXPECT_TRUE(fOutput.contains(u":> [Startparameter] Start all aviable servers"_s));
+    for (int server = 0; server < 2; ++server) {
+        EXPECT_GE(LinesOf(server, u"Race started."_s), 1) << server;
+        EXPECT_FALSE(
+            QDir(QDir(fServers[server]).filePath(u"RaceResults"_s)).entryList(QDir::Files).isEmpty());
+    }
+    ASSERT_EQ(processesBelow(fFolder.path()), 2);
+
+    ::kill(static_cast<pid_t>(fProgram.processId()), SIGTERM);
+    ASSERT_TRUE(fProgram.waitForFinished(60000)) << fOutput.toStdString();
+    fOutput += QString::fromUtf8(fProgram.readAllStandardOutput());
+    EXPECT_EQ(fProgram.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(fProgram.exitCode(), 0);
+    EXPECT_EQ(processesBelow(fFolder.path()), 0);
+    for (int server = 0; server < 2; ++server) {
+        EXPECT_EQ(fileBytes(QDir(fServers[server]).filePath(u"host.ini"_s)), fHostIni[server]) << server;
+    }
+    const QStringList lines = fOutput.trimmed().split(u'\n');
+    EXPECT_TRUE(lines.first().contains(u":> Program is started at "_s)) << lines.first().toStdString();
+    EXPECT_TRUE(lines.last().contains(u":> Program closed at "_s)) << fOutput.toStdString();
+    // The same lines reach the log file.
+    const QDir traceFolder(QDir(DataFolder()).filePath(u"ExtraDebug"_s));
+    const QStringList logFiles = traceFolder.entryList({u"*-LOG-part-*"_s}, QDir::Files);
+    ASSERT_EQ(logFiles.size(), 1) << traceFolder.entryList().join(u' ').toStdString();
+    const QByteArray logFile = fileBytes(traceFolder.filePath(logFiles[0]));
+    EXPECT_TRUE(logFile.contains("[Startparameter] Start all aviable servers"));
+    EXPECT_TRUE(logFile.trimmed().endsWith(lines.last().section(u":> "_s, 1).toUtf8()));
+}
+
+TEST_F(HeadlessEndToEndTest, ASecondInstanceByHandSaysSoAndLeavesTheFirstAlone)
+{
+    Start();
+    ASSERT_TRUE(ReadUntil([this] { return fOutput.contains(u"Program is started at"_s); }, 20000));
+    const QByteArray settings = fileBytes(QDir(DataFolder()).filePath(u"Pendrel.ini"_s));
+    QProcess second;
+    second.setProcessEnvironment(fProgram.processEnvironment());
+    second.start(QStringLiteral(PENDREL_BINARY), {u"--headless"_s, u"--datadir="_s + DataFolder()});
+    ASSERT_TRUE(second.waitForFinished(20000));
+    EXPECT_EQ(second.exitCode(), 1);
+    EXPECT_TRUE(QString::fromUtf8(second.readAllStandardOutput()).contains(u"already running"_s));
+    EXPECT_EQ(fileBytes(QDir(DataFolder()).filePath(u"Pendrel.ini"_s)), settings);
+    EXPECT_EQ(fProgram.state(), QProcess::Running);
+}
+
+} // namespace

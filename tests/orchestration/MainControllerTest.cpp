@@ -1,0 +1,378 @@
+// The main controller on the fake desktop with a virtual clock: start-up on different data folders, the
+// tabs following the configured servers, the order of one tick, the program log, the competition group
+// and closing.
+
+#include "ControllerFixture.h"
+#include "serverwindow/PortHelper.h"
+#include "settings/PendrelConfigFile.h"
+#include "supervision/FrameServer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// --- start-up ---
+
+struct StartUpCase
+{
+    const char* Name;
+    bool Installation;
+    int ConfiguredServers; // settings file with that many servers; -1: no settings file
+    bool ReadOnly;
+    QStringList LogLines;
+    QStringList MissingLogLines;
+    int Tabs;
+    bool TimerOn;
+};
+
+class StartUpTest : public ControllerFixture, public ::testing::WithParamInterface<StartUpCase>
+{
+};
+
+TEST_P(StartUpTest, ChoosesDefaultsMakesTabsAndArmsTheTimerAsTheFolderAllows)
+{
+    const StartUpCase& row = GetParam();
+    if (row.Installation) {
+        InstallCondor();
+    }
+    QStringList servers;
+    for (int i = 0; i < row.ConfiguredServers; ++i) {
+        servers << InstallServer(u"Server%1"_s.arg(i), 56310 + i);
+    }
+    if (row.ConfiguredServers >= 0) {
+        WriteSettings(servers);
+    }
+    if (row.ReadOnly) {
+        QFile::setPermissions(SettingsFile(), QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+    }
+    const QByteArray before = fileBytes(SettingsFile());
+
+    ASSERT_TRUE(StartController());
+
+    for (const QString& line : row.LogLines) {
+        EXPECT_TRUE(LogHas(line)) << line.toStdString() << "\n" << fView.Log.join(u'\n').toStdString();
+    }
+    for (const QString& line : row.MissingLogLines) {
+        EXPECT_FALSE(LogHas(line)) << line.toStdString();
+    }
+    EXPECT_EQ(fView.Tabs.size(), row.Tabs);
+    EXPECT_EQ(static_cast<int>(fController->FrameList().size()), row.Tabs);
+    EXPECT_EQ(fController->TimerEnabled(), row.TimerOn);
+    if (row.ReadOnly) {
+        EXPECT_EQ(fileBytes(SettingsFile()), before);
+    }
+}
+
+const QString kStarted = u"Program is started at"_s;
+const QString kDefaultPlans = u"Default flightplan directory is initialized."_s;
+const QString kDefaultServer = u"Default dedicated Condor server is initialized now."_s;
+const QString kMissing = u"The following important setting(s) are missing:"_s;
+const QString kNoCondor =
+    u"Can't find the Condor installation! It's not possible to setup the default server and flightplan directory without this."_s;
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, StartUpTest,
+    ::testing::Values(
+        StartUpCase{"EmptyFolderTakesTheInstallationAsDefaultServer",
+                    true,
+                    -1,
+                    false,
+                    {kDefaultPlans, kDefaultServer},
+                    {kMissing},
+                    1,
+                    true},
+        StartUpCase{
+            "ExistingSettingsKeepTheirServers", true, 2, false, {}, {kDefaultPlans, kDefaultServer}, 2, true},
+        StartUpCase{"NoInstallationAndNoSettingsWaitsForTheSetup",
+                    false,
+                    -1,
+                    false,
+                    {u"Condor directory not found! User have to setup Pendrel by itself."_s, kMissing,
+                     kNoCondor, u"Please setup a valid flightplan directory."_s,
+                     u"Please setup at least one valid server."_s},
+                    {},
+                    0,
+                    false},
+        StartUpCase{"ReadOnlySettingsStayIdleAndUntouched", true, 2, true, {}, {kDefaultServer}, 0, false}),
+    [](const auto& testCase) { return std::string(testCase.param.Name); });
+
+TEST_F(ControllerFixture, TheFreshSettingsRecordTheDefaultServerFoundThroughTheRegistry)
+{
+    InstallCondor();
+    ASSERT_TRUE(StartController());
+    TPendrelConfigFile saved(ProgramDirectory(), true);
+    ASSERT_EQ(saved.Configuration.DedicatedServers.size(), 1u);
+    EXPECT_EQ(saved.Configuration.DedicatedServers[0].Path, InstallationDirectory());
+    EXPECT_EQ(saved.Configuration.DedicatedServers[0].DisplayName, u"Condor"_s);
+    EXPECT_EQ(saved.Configuration.FlightplanDirectories,
+              TStringArray{QDir(InstallationDirectory()).filePath(u"FlightPlans"_s)});
+    EXPECT_EQ(saved.Configuration.Version, 2);
+    EXPECT_EQ(fView.Tabs, QStringList{u"Condor"_s});
+}
+
+TEST_F(ControllerFixture, ADataFolderThatCannotBeCreatedStopsTheStartWithAClearMessage)
+{
+    QFile blocker(fFolder.filePath(u"program"_s));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    EXPECT_FALSE(StartController());
+    ASSERT_FALSE(fView.Log.isEmpty());
+    EXPECT_TRUE(fView.Log.last().contains(u"cannot be created"_s)) << fView.Log.last().toStdString();
+    EXPECT_TRUE(fController->FrameList().empty());
+}
+
+TEST_F(ControllerFixture, ASettingsFileThatCannotBeReadIsReportedAndNeverOverwritten)
+{
+    InstallCondor();
+    // A folder where the file should be: it exists but cannot be read as a file.
+    ASSERT_TRUE(QDir().mkpath(SettingsFile()));
+    ASSERT_TRUE(StartController());
+    EXPECT_TRUE(std::any_of(fView.Log.begin(), fView.Log.end(), [](const QString& line) {
+        return line.contains(u"cannot be read"_s);
+    })) << fView.Log.join(u'\n').toStdString();
+    EXPECT_TRUE(fController->FrameList().empty());
+    EXPECT_FALSE(fController->TimerEnabled());
+    fController->FinishClose();
+    EXPECT_TRUE(QFileInfo(SettingsFile()).isDir());
+}
+
+TEST_F(ControllerFixture, ASecondInstanceOnTheSameFolderSaysSoAndChangesNothing)
+{
+    InstallCondor();
+    ASSERT_TRUE(StartController());
+    const QByteArray settings = fileBytes(SettingsFile());
+    TRecordingView secondView;
+    TMainController second(TMainController::Parts{fWindows, fTime.Clock, fTime.Waits, fQuestions, fRegistry,
+                                                  nullptr, &secondView});
+    TMainController::StartOptions options;
+    options.ProgramDirectory = ProgramDirectory();
+    options.UserDirectory = fFolder.filePath(u"user"_s);
+    EXPECT_FALSE(second.Start(options));
+    second.FinishClose();
+    ASSERT_EQ(secondView.Log.size(), 1);
+    EXPECT_TRUE(secondView.Log[0].contains(u"already running"_s)) << secondView.Log[0].toStdString();
+    EXPECT_EQ(fileBytes(SettingsFile()), settings);
+}
+
+// --- tabs ---
+
+TEST_F(ControllerFixture, AServerWithoutItsProgramGetsNoTabAndLookupsGoByServerIndex)
+{
+    InstallCondor();
+    const QString missing = fFolder.filePath(u"Missing"_s);
+    QDir().mkpath(missing);
+    WriteSettings({missing, InstallServer(u"Second"_s, 56311)});
+    ASSERT_TRUE(StartController());
+    EXPECT_EQ(fView.Tabs, QStringList{u"Second"_s});
+    EXPECT_EQ(fController->GetFrameIndexFromServerIndex(1), 0);
+    EXPECT_EQ(fController->GetFrameIndexFromServerIndex(0), -1);
+    EXPECT_EQ(Unit(0).ServerIndex(), 1);
+    EXPECT_EQ(fController->GiveMeTheServerStatus(0), 0);
+    EXPECT_EQ(fController->GiveMeTheServerStatus(7), 0);
+}
+
+TEST_F(ControllerFixture, ChangedServersKeepTheirUnitsLoseRemovedTabsAndGainNewOnes)
+{
+    InstallCondor();
+    const QString a = InstallServer(u"A"_s, 56311);
+    const QString b = InstallServer(u"B"_s, 56312);
+    const QString c = InstallServer(u"C"_s, 56313);
+    WriteSettings({a, b});
+    ASSERT_TRUE(StartController());
+    ASSERT_EQ(fView.Tabs, (QStringList{u"A"_s, u"B"_s}));
+    TframeServer* unitB = &Unit(1);
+
+    auto& servers = fController->Config().Configuration.DedicatedServers;
+    TPendrelConfigFile::DeleteOneServer(servers, 0, true);
+    TDedicatedServerConfig added = fController->Config().DefaultServerConfig();
+    added.Path = c;
+    added.DisplayName = u"C"_s;
+    servers.push_back(added);
+    fController->LoadServerTabs();
+
+    EXPECT_EQ(fView.Tabs, (QStringList{u"B"_s, u"C"_s}));
+    ASSERT_EQ(fController->FrameList().size(), 2u);
+    EXPECT_EQ(&Unit(0), unitB);
+    EXPECT_EQ(fController->FrameList()[0].ServerIndex, 0);
+    EXPECT_EQ(unitB->ServerIndex(), 0);
+    EXPECT_EQ(fController->FrameList()[1].ServerIndex, 1);
+}
+
+TEST_F(ControllerFixture, AServerFolderThatVanishesWhileRunningLosesItsTabAndTheOthersGoOn)
+{
+    InstallCondor();
+    const QString a = InstallServer(u"A"_s, 56311);
+    const QString b = InstallServer(u"B"_s, 56312);
+    WriteSettings({a, b});
+    ASSERT_TRUE(StartController());
+    ASSERT_TRUE(QDir(a).removeRecursively());
+    fController->CheckIfServerFramesHaveToBeDeleted();
+    EXPECT_EQ(fView.Tabs, QStringList{u"B"_s});
+    EXPECT_EQ(fController->GetFrameIndexFromServerIndex(1), 0);
+    RunFor(3000);
+    EXPECT_TRUE(fController->TimerEnabled());
+}
+
+// --- the tick ---
+
+TEST_F(ControllerFixture, ATickReadsTheParametersThenTheRemoteWorkThenEveryUnitWithTheTimerOff)
+{
+    InstallCondor();
+    ASSERT_TRUE(StartController({u"STARTSERVER9"_s}));
+    std::vector<std::string> steps;
+    fView.Steps = &steps;
+    const auto step = [this, &steps](const char* name) {
+        return [this, &steps, name] {
+            steps.push_back(std::string(name) + (fController->TimerEnabled() ? " timer on" : ""));
+        };
+    };
+    fController->CheckMagicFile = step("magic file");
+    fController->CheckScheduler = step("scheduler");
+    fController->CheckWorkList = step("work list");
+    EXPECT_FALSE(fController->CheckedParameters());
+    RunFor(999);
+    EXPECT_TRUE(steps.empty());
+    RunFor(1);
+    const std::vector<std::string> expected = {"log [Startparameter] Start server 9",
+                                               "log [Startparameter] Server 9 did not exists!", "magic file",
+                                               "scheduler", "work list"};
+    EXPECT_EQ(steps, expected);
+    EXPECT_TRUE(fController->TimerEnabled());
+    EXPECT_FALSE(fController->Working());
+    RunFor(1000);
+    EXPECT_EQ(steps.size(), expected.size() + 3) << "the parameters are read once";
+}
+
+// --- the program log ---
+
+TEST_F(ControllerFixture, TheProgramLogKeepsTheNewest2000LinesWithTimeAndOrigin)
+{
+    InstallCondor();
+    ASSERT_TRUE(StartController());
+    for (int i = 0; i < 2005; ++i) {
+        fController->WriteText(u"Condor"_s, u"line %1"_s.arg(i));
+    }
+    const QStringList& log = fController->ProgramLog();
+    ASSERT_EQ(log.size(), TMainController::kLogLines);
+    EXPECT_TRUE(log.first().endsWith(u" from Condor:> line 5"_s)) << log.first().toStdString();
+    EXPECT_TRUE(log.last().endsWith(u" from Condor:> line 2004"_s));
+    fController->WriteText(QString(), u"as it is"_s, true);
+    EXPECT_EQ(fController->ProgramLog().last(), u"as it is"_s);
+    fController->Config().Configuration.UseUTC = true;
+    fController->WriteText(QString(), u"utc"_s);
+    EXPECT_TRUE(fController->ProgramLog().last().endsWith(u" (UTC) :> utc"_s))
+        << fController->ProgramLog().last().toStdString();
+}
+
+// --- units' callbacks ---
+
+TEST_F(ControllerFixture, ACompetitionGroupStartsOneOtherServerNeverTheRequestingOne)
+{
+    InstallCondor();
+    const QString a = InstallServer(u"A"_s, 56311);
+    const QString b = InstallServer(u"B"_s, 56312);
+    const QString c = InstallServer(u"C"_s, 56313);
+    WriteSettings({a, b, c});
+    ASSERT_TRUE(StartController());
+    auto& servers = fController->Config().Configuration.DedicatedServers;
+    servers[0].EnableCompetition = true;
+    servers[0].CompetitionServers = {a};
+    servers[1].EnableCompetition = false;
+    servers[1].CompetitionServers = {a};
+    servers[2].EnableCompetition = true;
+    servers[2].CompetitionServers = {a.toUpper()};
+    const QString plan = QDir(a).filePath(u"FlightPlans"_s);
+    const QString task = QDir(plan).filePath(QDir(plan).entryList({u"*.fpl"_s}, QDir::Files).value(0));
+    TCompetitionVariables variables;
+    InitCompetitionVariables(variables);
+
+    bool started = false;
+    fController->OnNewServerNeeded(task, 0, started, variables);
+    EXPECT_TRUE(started);
+    EXPECT_FALSE(Unit(0).OperationRunning());
+    EXPECT_FALSE(Unit(1).OperationRunning());
+    EXPECT_TRUE(Unit(2).OperationRunning());
+}
+
+TEST_F(ControllerFixture, AServerOnAnotherPortIsRecordedAndThePoolAssignedAnew)
+{
+    InstallCondor();
+    WriteSettings({InstallServer(u"A"_s, 56311), InstallServer(u"B"_s, 56312)});
+    ASSERT_TRUE(StartController());
+    Unit(1).OnServerUseAnotherPort(1, 56400);
+    EXPECT_EQ(fController->Config().Configuration.DedicatedServers[1].Port, 56400);
+    ASSERT_NE(fController->Ports(), nullptr);
+    const int port = fController->Ports()->FindPort(56400);
+    ASSERT_GE(port, 0);
+    EXPECT_EQ(fController->Ports()->Ports()[static_cast<std::size_t>(port)].UsedBy.at(0).Index, 1);
+}
+
+// --- closing ---
+
+struct CloseQuestionCase
+{
+    const char* Name;
+    int ReallyClose;
+    bool ServerRunning;
+    bool Asks;
+};
+
+class CloseQuestionTest : public ControllerFixture, public ::testing::WithParamInterface<CloseQuestionCase>
+{
+};
+
+TEST_P(CloseQuestionTest, AsksAsTheSettingSays)
+{
+    InstallCondor();
+    ASSERT_TRUE(StartController());
+    fController->Config().Configuration.ReallyClose = GetParam().ReallyClose;
+    if (GetParam().ServerRunning) {
+        ASSERT_TRUE(fController->StartServer(0));
+        RunFor(20000);
+        ASSERT_GE(Unit(0).GetStatus(), 2) << Unit(0).StatusMemo().join(u'\n').toStdString();
+    }
+    EXPECT_EQ(fController->CloseNeedsQuestion(), GetParam().Asks);
+}
+
+INSTANTIATE_TEST_SUITE_P(ReallyClose, CloseQuestionTest,
+                         ::testing::Values(CloseQuestionCase{"NeverWithServerRunning", 0, true, false},
+                                           CloseQuestionCase{"WhenRunningButNoneRuns", 1, false, false},
+                                           CloseQuestionCase{"WhenRunningAndOneRuns", 1, true, true},
+                                           CloseQuestionCase{"AlwaysEvenIdle", 2, false, true}),
+                         [](const auto& testCase) { return std::string(testCase.param.Name); });
+
+TEST_F(ControllerFixture, ClosingClosesEveryServerRestoresHostIniAndWritesTheClosingLine)
+{
+    InstallCondor();
+    const QString a = InstallServer(u"A"_s, 56311);
+    WriteSettings({a});
+    ASSERT_TRUE(StartController({u"STARTALLSERVERS"_s}));
+    const QByteArray hostIni = fileBytes(QDir(a).filePath(u"host.ini"_s));
+    RunFor(20000);
+    ASSERT_EQ(Unit(0).GetStatus(), 2) << Unit(0).StatusMemo().join(u'\n').toStdString();
+    ASSERT_TRUE(LogHas(u"[Startparameter] Start all aviable servers"_s));
+
+    bool closed = false;
+    for (int step = 0; step < 600 && !closed; ++step) {
+        closed = fController->CloseServersStep();
+        fTime.RunFor(100, 100);
+    }
+    ASSERT_TRUE(closed) << Unit(0).StatusMemo().join(u'\n').toStdString();
+    EXPECT_FALSE(fController->TimerEnabled());
+    EXPECT_EQ(fileBytes(QDir(a).filePath(u"host.ini"_s)), hostIni);
+    fController->FinishClose();
+    EXPECT_TRUE(fController->FrameList().empty());
+    EXPECT_TRUE(fController->ProgramLog().last().contains(u":> Program closed at "_s));
+}
+
+} // namespace
