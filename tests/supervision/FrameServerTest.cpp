@@ -422,6 +422,30 @@ TEST_F(FrameServerTest, TheUnitFollowsAServerRunStartedStoppedAndClosedFromOutsi
     Q_UNUSED(original);
 }
 
+TEST_F(FrameServerTest, AUnitCreatedWhileARaceRunsTakesItUpInItsFirstCycleWithoutPreparingANewTask)
+{
+    InstallFastServer(kFourPilots, {u"RaceMinutes=600"_s});
+    CreateFrame();
+    AddSamplePlans();
+    ASSERT_TRUE(StartTask(0));
+    ASSERT_TRUE(SuperviseUntil([this] { return UnitStatus() == 4; }, 120000)) << UnitMemo().toStdString();
+    // The program restarts: a new unit finds the race running.
+    fUnit.reset();
+    fConfig.Configuration.DedicatedServers[0].Status = 0;
+    CreateFrame();
+    fUnitStatusChanges.clear();
+    fConfigRefreshes = 0;
+    Cycle();
+    // The flight start in the output may show on the way.
+    EXPECT_TRUE(IsSubsequence({1, 2, 4}, fUnitStatusChanges)) << Joined(fUnitStatusChanges).toStdString();
+    EXPECT_EQ(UnitStatus(), 4);
+    EXPECT_TRUE(UnitMemoHas(u"CDS is executed outside."_s));
+    EXPECT_TRUE(UnitMemoHas(u"CDS is started outside."_s));
+    EXPECT_EQ(fConfigRefreshes, 0) << "no new task was prepared";
+    EXPECT_GE(fUnit->Tasklist().GetActiveTask(false), 0);
+    EXPECT_FALSE(fUnit->Display().DistanceFlown.isEmpty());
+}
+
 TEST_F(FrameServerTest, AServerKilledInTheRaceIsReportedHostIniIsRestoredAndTheUnitCanStartAgain)
 {
     InstallFastServer(kFourPilots, {u"RaceMinutes=600"_s});
