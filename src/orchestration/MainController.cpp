@@ -426,10 +426,12 @@ void TMainController::ClearFrame(int frameIndex, bool reOrder)
     }
     TFrameList& entry = fFrameList[static_cast<std::size_t>(frameIndex)];
     entry.ServerIndex = -1;
-    if (fParts.View && entry.ServerFrame) {
+    // The unit keeps its panel's divider when it goes: the tab goes after it.
+    const bool hadUnit = entry.ServerFrame != nullptr;
+    entry.ServerFrame.reset();
+    if (fParts.View && hadUnit) {
         fParts.View->RemoveServerTab(frameIndex + 1);
     }
-    entry.ServerFrame.reset();
     if (reOrder) {
         fFrameList.erase(fFrameList.begin() + frameIndex);
         // Competition settings waiting for a unit that moved would start the wrong server.

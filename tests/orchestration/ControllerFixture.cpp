@@ -71,7 +71,7 @@ void ControllerFixture::WriteSettings(const QStringList& serverFolders)
 std::unique_ptr<TMainController> ControllerFixture::MakeController()
 {
     return std::make_unique<TMainController>(
-        TMainController::Parts{fWindows, fTime.Clock, fTime.Waits, fQuestions, fRegistry, nullptr, &fView});
+        TMainController::Parts{fWindows, fTime.Clock, fTime.Waits, fQuestions, fRegistry, nullptr, fShownOn});
 }
 
 bool ControllerFixture::StartController(const QStringList& arguments)

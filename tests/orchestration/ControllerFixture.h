@@ -68,6 +68,8 @@ protected:
     TScriptedQuestions fQuestions;
     TIniFileRegistry fRegistry{fFolder.filePath(QStringLiteral("registry.ini"))};
     TRecordingView fView;
+    // What the controller shows on; the recording view unless a test has a window.
+    TMainView* fShownOn = &fView;
     std::unique_ptr<TMainController> fController;
     // Off: time passes without the main timer's ticks.
     bool fTicking = true;
