@@ -19,8 +19,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QMessageBox>
 
 #include <memory>
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -78,6 +81,9 @@ int runWindow(int argc, char** argv, const TCommandLine& line)
         {*system.Windows, system.Clock, system.Waits, questions, system.Registry, nullptr, &window});
     window.SetController(&controller);
     if (!controller.Start(startOptions(line))) {
+        // The window never opens: say why where the operator looks.
+        QMessageBox::critical(nullptr, u"Pendrel"_s,
+                              controller.ProgramLog().value(controller.ProgramLog().size() - 1));
         controller.FinishClose();
         return 1;
     }
