@@ -21,6 +21,8 @@ public:
     // Starts counting the interval from now, also when already running.
     void Start();
     void Stop();
+    // Takes effect at the next Start.
+    void SetInterval(std::uint32_t intervalMs) { fIntervalMs = intervalMs; }
     bool Enabled() const { return fEnabled; }
     std::uint32_t Interval() const { return fIntervalMs; }
     // Runs the handler when a whole interval has passed since the start or the last expiry.

@@ -201,8 +201,14 @@ TAsyncTask<bool> TServerLifecycle::Close(bool checkConnectedUsers)
     bool result = false;
     const bool ok = !checkConnectedUsers || co_await CheckForConnectedUsers();
     if (ok) {
-        co_await StopFlight();
+        const int taskStatus = Status();
+        const bool stopped = co_await StopFlight();
         result = co_await TerminateDedicatedServer();
+        if (!stopped && taskStatus > 1 && result && OnTaskStopped) {
+            // The task ended with its server although it could not be stopped first: its log and
+            // results are tidied up all the same, not lost.
+            OnTaskStopped(taskStatus);
+        }
     }
     if (fParts.HostIni.NeedToRestore()) {
         fParts.HostIni.Restore();
@@ -244,19 +250,31 @@ TAsyncTask<bool> TServerLifecycle::WaitForCompleteServerWindow(int milliseconds)
     const std::uint32_t limit = milliseconds < 0 ? TimeoutMs() : static_cast<std::uint32_t>(milliseconds);
     const std::uint32_t start = fParts.Clock.tickCount();
     for (;;) {
-        RefreshProcessList();
-        if (fParts.Window.Complete()) {
-            QStringList status;
-            fParts.Interpreter.ReadListBox(fParts.Window.ServerBox(), status);
-            if (!status.isEmpty()) {
-                co_return true;
-            }
+        if (WindowLooksComplete()) {
+            co_return true;
         }
         if (Since(start) >= limit) {
             co_return false;
         }
         co_await fParts.Waits.Sleep(kWindowLookMs);
     }
+}
+
+bool TServerLifecycle::WindowLooksComplete()
+{
+    RefreshProcessList();
+    if (!fParts.Window.Complete()) {
+        return false;
+    }
+    QStringList status;
+    fParts.Interpreter.ReadListBox(fParts.Window.ServerBox(), status);
+    return !status.isEmpty();
+}
+
+void TServerLifecycle::ResetForNextTask()
+{
+    fStopAfterFlight = false;
+    fOverrides = {};
 }
 
 TAsyncTask<TServerLifecycle::StartTaskResult> TServerLifecycle::StartTaskDedicatedServer()
@@ -767,6 +785,9 @@ int TServerLifecycle::Status() const
 
 void TServerLifecycle::SetStatus(int status)
 {
+    if (S().Status == status) {
+        return;
+    }
     S().Status = status;
     if (OnStatusChanged) {
         OnStatusChanged(status);

@@ -101,6 +101,15 @@ public:
     bool StopAfterFlightList() const { return fStopAfterFlightList; }
     const QString& StopAfterFlightFile() const { return fStopAfterFlightFile; }
     bool ServerWindowIsHidden() const { return fServerWindowIsHidden; }
+    // The operator wants the server window hidden whenever it appears.
+    bool UserHideWindow() const { return fUserHideWindow; }
+    int CompetitionStarted() const { return fCompetitionStarted; }
+    void SetCompetitionStarted(int value) { fCompetitionStarted = value; }
+    const TCompetitionVariables& CurrentCompetitionVariables() const { return fCurrentCompetitionVariables; }
+    // What a new task starts without: no stop after the flight, no flight-plan overrides.
+    void ResetForNextTask();
+    // One look: the window is complete and shows its status lines.
+    bool WindowLooksComplete();
     QString ServerDirectory() const;
     const TFlightPlanOverrides& Overrides() const { return fOverrides; }
 
