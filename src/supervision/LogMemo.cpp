@@ -5,7 +5,11 @@
 void TLogMemo::SetView(TMemoView* view)
 {
     fView = view;
-    ShowAll();
+    if (fView) {
+        for (const QString& line : std::as_const(fLines)) {
+            fView->appendLine(line);
+        }
+    }
 }
 
 void TLogMemo::Add(const QString& line)
@@ -43,16 +47,8 @@ void TLogMemo::PutBack(const QStringList& lines)
     QStringList added = std::move(fLines);
     fLines = lines;
     fLines.append(added);
-    ShowAll();
-}
-
-void TLogMemo::ShowAll()
-{
-    if (!fView) {
-        return;
-    }
-    fView->clear();
-    for (const QString& line : std::as_const(fLines)) {
-        fView->appendLine(line);
+    if (fView) {
+        fView->clear();
+        SetView(fView);
     }
 }

@@ -13,6 +13,7 @@ public:
 
     explicit TLogMemo(int maxLines = kNoLimit) : fMaxLines(maxLines) {}
 
+    // The view starts empty and is shown the lines there are.
     void SetView(TMemoView* view);
 
     void Add(const QString& line);
@@ -27,8 +28,6 @@ public:
     bool IsEmpty() const { return fLines.isEmpty(); }
 
 private:
-    void ShowAll();
-
     int fMaxLines;
     QStringList fLines;
     TMemoView* fView = nullptr;
