@@ -57,6 +57,7 @@ public:
     // when there is none). Not set: nothing is delivered.
     std::function<void(const QString& logFile, const QString& raceResultFile)> OnSendLogfiles;
 
+    void SetServerIndex(int serverIndex) { fParts.ServerIndex = serverIndex; }
     void SetStatusView(TMemoView* view) { fStatusMemo.SetView(view); }
     void SetServerOutputView(TMemoView* view) { fServerOutputMemo.SetView(view); }
 
