@@ -4,6 +4,7 @@
 // plan says ever reaches the server as a command.
 
 #include "ChatFixture.h"
+#include "NamedCase.h"
 #include "flightplans/TaskFile.h"
 #include "supervision/EventKinds.h"
 
@@ -15,22 +16,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace Event = AutomaticTextEvent;
 
 namespace {
-
-template <typename Case> std::string CaseName(const ::testing::TestParamInfo<Case>& info)
-{
-    return info.param.Name;
-}
-
-// A failing case is named, not dumped as bytes.
-template <typename Case>
-requires requires(const Case& c)
-{
-    c.Name;
-}
-void PrintTo(const Case& c, std::ostream* out)
-{
-    *out << c.Name;
-}
 
 const QString kTwoPilots = u"load 1 connect Tom 101\nload 1 connect Anna 102\n"_s;
 

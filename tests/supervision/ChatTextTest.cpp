@@ -1,6 +1,7 @@
 // The text pieces of the chat on their own: word wrap, text variables, the send history and the
 // command help of the operator's send line.
 
+#include "NamedCase.h"
 #include "supervision/CommandHelp.h"
 #include "supervision/SendHistory.h"
 #include "supervision/TextVariables.h"
@@ -11,22 +12,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-template <typename Case> std::string CaseName(const ::testing::TestParamInfo<Case>& info)
-{
-    return info.param.Name;
-}
-
-// A failing case is named, not dumped as bytes.
-template <typename Case>
-requires requires(const Case& c)
-{
-    c.Name;
-}
-void PrintTo(const Case& c, std::ostream* out)
-{
-    *out << c.Name;
-}
 
 // --- word wrap ---
 
