@@ -250,11 +250,6 @@ QString TChatAutomation::GetCurrentFlightParameters()
 
 // --- chat lines ---
 
-bool TChatAutomation::IsServerLine(const QString& textLine)
-{
-    return TextBeforeColon(textLine).trimmed().compare(u"Server"_s, Qt::CaseInsensitive) == 0;
-}
-
 void TChatAutomation::InfoTextHandling(const QString& textLine, const QString& textCommand)
 {
     for (TChatCommand* command : {&fTaskInfo, &fServerInfo, &fRules}) {
@@ -275,7 +270,7 @@ void TChatAutomation::VoteForKickHandling(const QString& textLine)
 void TChatAutomation::CheckForAbuse(const QString& textLine)
 {
     const TBadWordConfig& badWords = fParts.Config.BadWords;
-    if (!badWords.UseIt || IsServerLine(textLine)) {
+    if (!badWords.UseIt || TChatCommand::IsServerLine(textLine)) {
         return;
     }
     for (const QString& word : badWords.BadWords) {

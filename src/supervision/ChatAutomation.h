@@ -128,8 +128,6 @@ private:
     void SendComposedCommand(const QString& command);
     void tmrEventTimer();
     void tmrPeriodicalTextTimer();
-    // The server's own lines in its output, answered by nothing.
-    static bool IsServerLine(const QString& textLine);
 
     int Status() const;
     TCountdowns Countdowns() const;

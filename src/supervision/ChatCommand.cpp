@@ -11,10 +11,14 @@ TChatCommand::TChatCommand(const platform::Clock& clock, QString word, int serve
 {
 }
 
+bool TChatCommand::IsServerLine(const QString& textLine)
+{
+    return TextBeforeColon(textLine).trimmed().compare(u"Server"_s, Qt::CaseInsensitive) == 0;
+}
+
 bool TChatCommand::Asks(const QString& textLine) const
 {
-    // The server's own texts come back in its output with the speaker "Server".
-    if (ContainsText(textLine, u"Server:"_s) || !textLine.contains(u':')) {
+    if (IsServerLine(textLine) || !textLine.contains(u':')) {
         return false;
     }
     return TextAfterColon(textLine).startsWith(fWord, Qt::CaseInsensitive);

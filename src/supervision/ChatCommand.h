@@ -32,6 +32,10 @@ public:
     TClockTimer& CoolDown() { return fCoolDown; }
     void Stop();
 
+    // A line the server wrote as its own speaker: it echoes what it is given to say that way. Only
+    // the speaker counts, so a pilot cannot hide a line by writing "Server:" into it.
+    static bool IsServerLine(const QString& textLine);
+
 private:
     void CoolDownOver();
 

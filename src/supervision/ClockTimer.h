@@ -23,7 +23,7 @@ public:
     void Stop();
     bool Enabled() const { return fEnabled; }
     std::uint32_t Interval() const { return fIntervalMs; }
-    // Takes effect at the next Start.
+    // A running timer measures the time since its start or last expiry against the new interval.
     void SetInterval(std::uint32_t intervalMs) { fIntervalMs = intervalMs; }
     // Runs the handler when a whole interval has passed since the start or the last expiry.
     void Poll();

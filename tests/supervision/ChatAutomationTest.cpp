@@ -379,6 +379,16 @@ INSTANTIATE_TEST_SUITE_P(
                     u"RULES is blocked for a minute to minimze flooding. Try it again in one minute."_s}),
     CaseName<CommandCase>);
 
+TEST_F(ChatAutomationTest, OnlyTheServerAsSpeakerMakesALineTheServersOwn)
+{
+    StartTask();
+    AutomaticText(Event::UserAskForRules, u"Rules"_s);
+    fChat->InfoTextHandling(u" SERVER : RULES"_s, u"RULES"_s);
+    EXPECT_TRUE(fChat->QueuedLines().isEmpty());
+    fChat->InfoTextHandling(u"Tom: RULES of the Server: please"_s, u"RULES"_s);
+    EXPECT_EQ(fChat->QueuedLines(), QStringList{u"Rules"_s});
+}
+
 TEST_F(ChatAutomationTest, AStoppedCoolDownServesTheNextRequestAtOnce)
 {
     StartTask();
