@@ -93,6 +93,21 @@ TEST_F(ChatAutomationTest, WithoutAnInputBoxAnOperatorsTextIsLostButKeptInTheHis
     EXPECT_EQ(fChat->History().Texts(), (QStringList{u"anybody there?"_s, u".start"_s}));
 }
 
+TEST_F(ChatAutomationTest, LinesLeftWhenTheInputBoxVanishesLeaveOnceEachWhenItIsBack)
+{
+    StartTask();
+    fConfig.Configuration.WordWrap = 5;
+    fChat->SendTextToServer(u"one two three"_s, false);
+    fWindow->Clear();
+    Wait(1000);
+    EXPECT_EQ(fChat->InputBox().Waiting(), 2);
+    fLifecycle->OnRefreshProcessList();
+    Wait(1000);
+    EXPECT_EQ(NewChat(), (QStringList{u"one"_s, u"two"_s, u"three"_s}));
+    Wait(1000);
+    EXPECT_EQ(NewChat(), QStringList());
+}
+
 // --- automatic texts and their queue ---
 
 TEST_F(ChatAutomationTest, ATextOfThreeLinesIsQueuedAsThreeLinesSentHalfASecondApart)
