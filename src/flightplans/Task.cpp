@@ -201,6 +201,8 @@ void TTask::Assign(const TTask& newTask)
     fSearchDirectories = newTask.fSearchDirectories;
     if (newTask.fTaskProperties) {
         fTaskProperties = std::make_unique<TTaskFile>(*newTask.fTaskProperties);
+        // The task copied from still runs its flight plan and puts it back when it stops.
+        fTaskProperties->LeaveBackupToItsMaker();
     }
     OnLoadFPLExtraConfig = newTask.OnLoadFPLExtraConfig;
     OnLoadNoFPLExtraConfig = newTask.OnLoadNoFPLExtraConfig;

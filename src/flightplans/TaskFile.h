@@ -62,6 +62,9 @@ public:
     bool Restore();
     void ClearBackupFile();
     bool IsBackuped() const { return fBackuped; }
+    // Leaves the backup to the object that made it: this one will not put it back. A copy of a
+    // flight plan in the middle of its race must not end that race's rewrite for the original.
+    void LeaveBackupToItsMaker() { fBackuped = false; }
 
     QString CondorVersion;
     QString TaskVersion;

@@ -21,10 +21,10 @@ public:
     // Starts counting the interval from now, also when already running.
     void Start();
     void Stop();
+    // Takes effect at the next Start.
+    void SetInterval(std::uint32_t intervalMs) { fIntervalMs = intervalMs; }
     bool Enabled() const { return fEnabled; }
     std::uint32_t Interval() const { return fIntervalMs; }
-    // A running timer measures the time since its start or last expiry against the new interval.
-    void SetInterval(std::uint32_t intervalMs) { fIntervalMs = intervalMs; }
     // Runs the handler when a whole interval has passed since the start or the last expiry.
     void Poll();
 

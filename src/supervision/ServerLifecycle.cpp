@@ -201,8 +201,14 @@ TAsyncTask<bool> TServerLifecycle::Close(bool checkConnectedUsers)
     bool result = false;
     const bool ok = !checkConnectedUsers || co_await CheckForConnectedUsers();
     if (ok) {
-        co_await StopFlight();
+        const int taskStatus = Status();
+        const bool stopped = co_await StopFlight();
         result = co_await TerminateDedicatedServer();
+        if (!stopped && taskStatus > 1 && result && OnTaskStopped) {
+            // The task ended with its server although it could not be stopped first: its log and
+            // results are tidied up all the same, not lost.
+            OnTaskStopped(taskStatus);
+        }
     }
     if (fParts.HostIni.NeedToRestore()) {
         fParts.HostIni.Restore();
@@ -233,6 +239,9 @@ TAsyncTask<bool> TServerLifecycle::ExecuteDedicatedServer()
     WriteText(u"CDS is executed."_s);
     if (S().HideWindow || fUserHideWindow) {
         HideServer(false);
+    } else if (OnBringOwnWindowToFront) {
+        // The new server window took the foreground from the operator.
+        OnBringOwnWindowToFront();
     }
     fParts.Users.NewTask();
     SetStatus(1);
@@ -244,19 +253,37 @@ TAsyncTask<bool> TServerLifecycle::WaitForCompleteServerWindow(int milliseconds)
     const std::uint32_t limit = milliseconds < 0 ? TimeoutMs() : static_cast<std::uint32_t>(milliseconds);
     const std::uint32_t start = fParts.Clock.tickCount();
     for (;;) {
-        RefreshProcessList();
-        if (fParts.Window.Complete()) {
-            QStringList status;
-            fParts.Interpreter.ReadListBox(fParts.Window.ServerBox(), status);
-            if (!status.isEmpty()) {
-                co_return true;
-            }
+        if (WindowLooksComplete()) {
+            co_return true;
         }
         if (Since(start) >= limit) {
             co_return false;
         }
         co_await fParts.Waits.Sleep(kWindowLookMs);
     }
+}
+
+bool TServerLifecycle::WindowLooksComplete()
+{
+    RefreshProcessList();
+    if (!fParts.Window.Complete()) {
+        return false;
+    }
+    QStringList status;
+    fParts.Interpreter.ReadListBox(fParts.Window.ServerBox(), status);
+    return !status.isEmpty();
+}
+
+void TServerLifecycle::LoadConfig(int serverIndex)
+{
+    fServerIndex = serverIndex;
+    fUserHideWindow = S().HideWindow;
+}
+
+void TServerLifecycle::ResetForNextTask()
+{
+    fStopAfterFlight = false;
+    fOverrides = {};
 }
 
 TAsyncTask<TServerLifecycle::StartTaskResult> TServerLifecycle::StartTaskDedicatedServer()
@@ -303,6 +330,9 @@ TAsyncTask<TServerLifecycle::StartTaskResult> TServerLifecycle::StartTaskDedicat
     if (loaded) {
         WriteText(u"Started task on CDS."_s);
         SetStatus(2);
+        if (OnTaskLoaded) {
+            OnTaskLoaded();
+        }
         PlayTaskSound();
         result.Started = true;
         co_return result;
@@ -416,6 +446,9 @@ TAsyncTask<bool> TServerLifecycle::TerminateDedicatedServer()
     RefreshProcessList();
     fParts.Users.ServerStopped();
     fCompetitionStarted = -1;
+    if (OnServerClosed) {
+        OnServerClosed();
+    }
     SetStatus(0);
     WriteText(u"CDS is closed."_s);
     co_return true;
@@ -767,6 +800,9 @@ int TServerLifecycle::Status() const
 
 void TServerLifecycle::SetStatus(int status)
 {
+    if (S().Status == status) {
+        return;
+    }
     S().Status = status;
     if (OnStatusChanged) {
         OnStatusChanged(status);

@@ -76,6 +76,11 @@ public:
     // The unit's work around a task: before the next one is prepared, after one was stopped.
     std::function<void()> OnPrepareNextTask;
     std::function<void(int oldStatus)> OnTaskStopped;
+    // A task has been loaded (the join time and the periodical text take it up); the server has closed.
+    std::function<void()> OnTaskLoaded;
+    std::function<void()> OnServerClosed;
+    // The program's own main window back to the foreground; nothing without a window.
+    std::function<void()> OnBringOwnWindowToFront;
 
     // --- the public operations; each result means "done" ---
     TAsyncTask<bool> StartDedicatedServer(TCompetitionVariables competitionVariables, int taskId,
@@ -101,6 +106,17 @@ public:
     bool StopAfterFlightList() const { return fStopAfterFlightList; }
     const QString& StopAfterFlightFile() const { return fStopAfterFlightFile; }
     bool ServerWindowIsHidden() const { return fServerWindowIsHidden; }
+    // The operator wants the server window hidden whenever it appears.
+    bool UserHideWindow() const { return fUserHideWindow; }
+    int CompetitionStarted() const { return fCompetitionStarted; }
+    void SetCompetitionStarted(int value) { fCompetitionStarted = value; }
+    const TCompetitionVariables& CurrentCompetitionVariables() const { return fCurrentCompetitionVariables; }
+    // The unit's settings copy was replaced, its server now at serverIndex.
+    void LoadConfig(int serverIndex);
+    // What a new task starts without: no stop after the flight, no flight-plan overrides.
+    void ResetForNextTask();
+    // One look: the window is complete and shows its status lines.
+    bool WindowLooksComplete();
     QString ServerDirectory() const;
     const TFlightPlanOverrides& Overrides() const { return fOverrides; }
 

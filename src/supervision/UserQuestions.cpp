@@ -16,6 +16,22 @@ TUserQuestion TUserQuestion::CreateServerDebugFile()
                        "create the file automatically?")};
 }
 
+TUserQuestion TUserQuestion::FixStartTime()
+{
+    return {Kind::FixStartTime, QStringLiteral("Attention"),
+            QStringLiteral("START datetime can't be before current datetime plus one minute.\rDo you want to "
+                           "fix the start datetime?")};
+}
+
+TUserQuestion TUserQuestion::FixStopTime(bool beforeStart)
+{
+    return {Kind::FixStopTime, QStringLiteral("Attention"),
+            beforeStart ? QStringLiteral("STOP datetime can't be before current start datetime plus five "
+                                         "minutes.\rDo you want to fix the stop datetime?")
+                        : QStringLiteral("STOP datetime can't be before current datetime plus one minute.\rDo "
+                                         "you want to fix the stop datetime?")};
+}
+
 void THeadlessQuestions::Ask(const TUserQuestion& question, std::function<void(bool)> onAnswer)
 {
     const auto configured = fAnswers.find(question.Topic);

@@ -15,6 +15,8 @@ struct TUserQuestion
     {
         CloseWithConnectedUsers,
         CreateServerDebugFile,
+        FixStartTime,
+        FixStopTime,
     };
 
     Kind Topic;
@@ -23,6 +25,9 @@ struct TUserQuestion
 
     static TUserQuestion CloseWithConnectedUsers();
     static TUserQuestion CreateServerDebugFile();
+    // A start or stop moment confirmed in the past: fix it (Yes) or give up the automatic start or stop.
+    static TUserQuestion FixStartTime();
+    static TUserQuestion FixStopTime(bool beforeStart);
 };
 
 // Where questions to the operator go: a dialog in the window, configured answers in a headless run, a

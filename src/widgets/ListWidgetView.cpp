@@ -40,7 +40,10 @@ int TListWidgetView::firstSelected() const
 void TListWidgetView::select(int index)
 {
     fList->clearSelection();
-    if (QListWidgetItem* item = fList->item(index)) {
+    QListWidgetItem* item = fList->item(index);
+    // The keyboard goes on from the selected line, not from where the user last was.
+    fList->setCurrentItem(item);
+    if (item) {
         item->setSelected(true);
     }
 }

@@ -407,6 +407,35 @@ TEST_F(RewrittenPlanTest, ABackupLeftWithTheRewrittenPlanStillPutsTheOriginalBac
     EXPECT_EQ(readBytes(fPath), fOriginal);
 }
 
+TEST_F(RewrittenPlanTest, ACopyOfTheListLeavesTheRewrittenPlanToTheListThatRunsIt)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(std::unique_ptr<TTaskList>&)> endOfCopy;
+    };
+    const Case cases[] = {
+        {"the copy is destroyed", [](std::unique_ptr<TTaskList>& copy) { copy.reset(); }},
+        {"the copy's task stops", [](std::unique_ptr<TTaskList>& copy) { copy->ServerStopped(); }},
+        {"the copy's task is deleted", [](std::unique_ptr<TTaskList>& copy) { copy->DeleteTask(0); }},
+    };
+    for (const Case& c : cases) {
+        auto tasks = listOf({u"cup.fpl"_s});
+        tasks->ChangeActiveTask(0);
+        const QByteArray rewritten = readBytes(fPath);
+        auto copy = list();
+        copy->Assign(*tasks);
+
+        c.endOfCopy(copy);
+        EXPECT_EQ(readBytes(fPath), rewritten) << c.what << ": the race still runs on it";
+        EXPECT_TRUE(QFile::exists(backup())) << c.what;
+
+        tasks->ServerStopped();
+        EXPECT_EQ(readBytes(fPath), fOriginal) << c.what << ": the running list still puts it back";
+        EXPECT_FALSE(QFile::exists(backup())) << c.what;
+    }
+}
+
 TEST_F(TaskListTest, DeletingATaskBeforeTheLastPlayedOneSkipsNothing)
 {
     auto tasks = listOf({u"a.fpl"_s, u"b.fpl"_s, u"c.fpl"_s, u"d.fpl"_s, u"e.fpl"_s});

@@ -68,9 +68,10 @@ QString LifecycleFixture::InstallServer(int index, const QStringList& simulatorO
     const std::filesystem::path folder = directory.toStdString();
     if (fDesktop) {
         // A race of minutes takes a fraction of a second.
-        options.timeScale = 60;
+        options.timeScale = fTimeScale.value_or(60);
         simulator::installServerFolder(folder, fDesktop->simulatorBinary(), options);
     } else {
+        options.timeScale = fTimeScale.value_or(1);
         simulator::installServerFolder(folder, {}, options);
         // The fake only needs the file to exist.
         std::ofstream(folder / "CondorDedicated.exe") << "simulated";

@@ -78,6 +78,8 @@ public:
     QTemporaryDir fFolder;
     Backend fBackend;
     TVirtualTime fTime;
+    // Game time runs this many times faster than real (or virtual) time; unset: 60 on the desktop, else 1.
+    std::optional<double> fTimeScale;
     platform::SystemClock fSystemClock;
     TClockWaits fSystemWaits{fSystemClock};
     std::unique_ptr<testing_support::SimulatorHarness> fDesktop;

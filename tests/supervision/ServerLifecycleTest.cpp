@@ -110,6 +110,22 @@ TEST_F(ServerLifecycleTest, StartFlightOnAClosedServerRunsItLoadsTheTaskAndSends
     EXPECT_EQ(fStatusChanges, (std::vector<int>{1, 2, 3}));
 }
 
+TEST_F(ServerLifecycleTest, AShownServerWindowGivesTheForegroundBackToTheProgramAndAHiddenOneDoesNot)
+{
+    for (const bool hide : {false, true}) {
+        InstallServer(0);
+        fConfig.Configuration.DedicatedServers[0].HideWindow = hide;
+        CreateUnit();
+        int broughtToFront = 0;
+        fLifecycle->OnBringOwnWindowToFront = [&broughtToFront] { ++broughtToFront; };
+        EXPECT_EQ(StartOn(SamplePlan(1)), true);
+        EXPECT_EQ(broughtToFront, hide ? 0 : 1) << (hide ? "hidden" : "shown");
+        EXPECT_EQ(fLifecycle->ServerWindowIsHidden(), hide);
+        EXPECT_EQ(Run(fLifecycle->CloseDedicatedServer(false)), true);
+        fLifecycle.reset();
+    }
+}
+
 TEST_F(ServerLifecycleTest, ClosingAServerThatIsNotRunningIsDoneAtOnceAndLeavesHostIniAlone)
 {
     InstallServer(0);

@@ -1,0 +1,908 @@
+#include "supervision/FrameServer.h"
+
+#include "core/FileFunctions.h"
+#include "platform/Clock.h"
+#include "serverwindow/CondorTranslation.h"
+#include "settings/WindowPositionConfig.h"
+#include "supervision/ServerListHooks.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+
+#include <cmath>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+constexpr std::uint32_t kNotTalkingMs = 20000;
+constexpr double kAssumedSpeedKmh = 80.0;
+
+QDateTime UtcNow(const platform::Clock& clock)
+{
+    return QDateTime::fromMSecsSinceEpoch(clock.utcMilliseconds(), Qt::UTC);
+}
+
+// A countdown written as hours, minutes and seconds separated by colons; anything else counts 0.
+int CountdownSeconds(const QString& countdown)
+{
+    const QStringList parts = countdown.trimmed().split(u':');
+    if (parts.size() != 3) {
+        return 0;
+    }
+    int seconds = 0;
+    for (const QString& part : parts) {
+        bool ok = false;
+        const int value = part.toInt(&ok);
+        if (!ok) {
+            return 0;
+        }
+        seconds = seconds * 60 + value;
+    }
+    return seconds;
+}
+
+// The number at the start of a field such as "12.3 km"; 0 when it is no number.
+double LeadingNumber(const QString& field)
+{
+    bool ok = false;
+    const double value = field.section(u' ', 0, 0).toDouble(&ok);
+    return ok && std::isfinite(value) ? value : 0.0;
+}
+
+QString MinutesText(long long seconds)
+{
+    const long long minutes = seconds / 60;
+    const long long rest = seconds % 60;
+    QString text = QString::number(minutes);
+    if (rest > 0) {
+        text += u':' + QString::number(rest).rightJustified(2, u'0');
+    }
+    return text + u" min"_s;
+}
+
+// Texts of the status bar per status code: panel 0 and panel 3.
+struct StatusTexts
+{
+    const char16_t* Status;
+    const char16_t* Detail;
+};
+constexpr StatusTexts kStatusTexts[] = {
+    {u"Server is not executed", u"Offline"},    {u"Server is executed", u"Offline"},
+    {u"Server is running", u"Task is online"},  {u"Task is running", u"Flight is started"},
+    {u"Task is running", u"Competition started"},
+};
+} // namespace
+
+TframeServer::TframeServer(Parts parts, int serverIndex, const TPendrelConfigFile& settings)
+    : fParts(parts), fServerIndex(serverIndex), fConfig(settings),
+      fTimes(parts.Clock, fConfig.Configuration, parts.Questions, [this] { return GetStatus(); }),
+      tmrNotTalkingTimer(parts.Clock, kNotTalkingMs, [this] { tmrNotTalkingTimerTimer(); }),
+      tmrCloseServerIn(parts.Clock, 60000, [this] { tmrCloseServerInTimer(); })
+{
+    const TDedicatedServerConfig* server = Server();
+    const QString directory = server ? server->Path : QString();
+    fCondorWindow = std::make_unique<TCondorWindow>(TCondorWindow::ExecutablePath(directory), parts.Translation);
+    TListBoxView& pilotBox = parts.View ? parts.View->PilotList() : fOwnPilotBox;
+    fTaskBox = parts.View ? &parts.View->FlightPlanList() : &fOwnTaskBox;
+    fServerLists = parts.ServerLists ? parts.ServerLists : &fNoServerLists;
+    fUserList = std::make_unique<TUserList>(parts.Clock, &pilotBox);
+    ConnectUserList();
+    fTasklist = std::make_unique<TTaskList>(*fTaskBox, fConfig, serverIndex);
+    fHostIni = std::make_unique<TCDSConfigFile>(directory);
+    fInterpreter = std::make_unique<TServerOutputInterpreter>(parts.Windows, *fUserList, *this,
+                                                              fConfig.Configuration, serverIndex);
+    fLifecycle = std::make_unique<TServerLifecycle>(
+        TServerLifecycle::Parts{parts.Windows, parts.Clock, parts.Waits, parts.Questions, *fCondorWindow,
+                                parts.Translation, *fInterpreter, *fUserList, *fTasklist, *fHostIni,
+                                fConfig.Configuration, parts.Sound},
+        serverIndex);
+    ConnectLifecycle();
+
+    DisplayServerVersion(true);
+    fDisplay.JoinLabel = kStopjoinIn;
+    fDisplay.StatusPanels[0] = u"DS is not running"_s;
+    RefreshUserCountLabel();
+    if (parts.View) {
+        parts.View->SetUpperPanelHeight(
+            Positions().LoadDivider(DividerSection(), parts.View->UpperPanelHeight()));
+    }
+    PrepareAllStufForNextTask();
+    PublishDisplay();
+}
+
+TframeServer::~TframeServer()
+{
+    // The operation waits on parts destroyed below: end it first.
+    fOperation.Reset();
+    if (GetStatus() > 0 && IsServerWindowHidden()) {
+        fLifecycle->ShowServer(false);
+    }
+    if (fParts.View) {
+        Positions().SaveDivider(DividerSection(), fParts.View->UpperPanelHeight());
+    }
+    if (fParts.ServerLists) {
+        fParts.ServerLists->DeleteServerList();
+    }
+}
+
+TWindowPositionConfig TframeServer::Positions() const
+{
+    return TWindowPositionConfig(fConfig.ConfigFile(), u"frmMain"_s);
+}
+
+QString TframeServer::DividerSection() const
+{
+    return u"Server"_s + QString::number(fServerIndex);
+}
+
+void TframeServer::ConnectUserList()
+{
+    fUserList->SetOnSendStatusTextToServer([this](const QString& text) { WriteText(text); });
+}
+
+void TframeServer::ConnectLifecycle()
+{
+    TServerLifecycle& life = *fLifecycle;
+    life.OnWriteText = [this](const QString& line) { WriteText(line); };
+    life.OnStatusChanged = [this](int status) { StatusChanged(status); };
+    life.OnPrepareNextTask = [this] { PrepareAllStufForNextTask(); };
+    life.OnTaskStopped = [this](int oldStatus) { DoWorkForTaskStop(oldStatus); };
+    life.OnServerClosed = [this] { fTimes.ChangeStopServerLabel(TStartStopTimes::kDontStop); };
+    life.OnBringOwnWindowToFront = [this] {
+        if (OnBringOwnWindowToFront) {
+            OnBringOwnWindowToFront();
+        }
+    };
+    life.OnRefreshProcessList = [this] {
+        if (OnRefreshProcessList) {
+            OnRefreshProcessList();
+        }
+    };
+    life.OnGiveMeTheServerStatus = [this](int index) {
+        return OnGiveMeTheServerStatus ? OnGiveMeTheServerStatus(index) : 2;
+    };
+    life.OnGiveMeAFreePort = [this] { return OnGiveMeAFreePort ? OnGiveMeAFreePort() : -1; };
+    life.OnMarkPortAsBad = [this](int port) {
+        if (OnMarkPortAsBad) {
+            OnMarkPortAsBad(port);
+        }
+    };
+    life.OnServerUseAnotherPort = [this](int index, int port) {
+        if (OnServerUseAnotherPort) {
+            OnServerUseAnotherPort(index, port);
+        }
+    };
+}
+
+TDedicatedServerConfig* TframeServer::Server()
+{
+    auto& servers = fConfig.Configuration.DedicatedServers;
+    return fServerIndex >= 0 && fServerIndex < static_cast<int>(servers.size())
+               ? &servers[static_cast<std::size_t>(fServerIndex)]
+               : nullptr;
+}
+
+const TDedicatedServerConfig* TframeServer::Server() const
+{
+    return const_cast<TframeServer*>(this)->Server();
+}
+
+void TframeServer::LoadConfig(const TPendrelConfigFile& config, int serverIndex, bool resetAutoTime)
+{
+    if (serverIndex < 0) {
+        return;
+    }
+    const int status = GetStatus();
+    fConfig.Configuration = config.Configuration;
+    fServerIndex = serverIndex;
+    TDedicatedServerConfig* server = Server();
+    if (!server) {
+        return;
+    }
+    server->Status = status;
+    if (fHostIni->ServerPath() != server->Path) {
+        fHostIni->SetServerPath(server->Path);
+    }
+    fTasklist->LoadConfig(fConfig, serverIndex);
+    fInterpreter->SetServerIndex(serverIndex);
+    fLifecycle->LoadConfig(serverIndex);
+    DisplayServerVersion(resetAutoTime);
+    PublishDisplay();
+}
+
+// --- operations ---
+
+bool TframeServer::OperationRunning() const
+{
+    return (fOperation.Valid() && !fOperation.Done()) || fLifecycle->Busy();
+}
+
+bool TframeServer::RunOperation(TAsyncTask<bool> operation)
+{
+    if (fOperation.Valid() && !fOperation.Done()) {
+        // The lifecycle made it a refusal when it was asked for; running it reports that. The running
+        // operation must not be ended for it.
+        operation.Start();
+        return false;
+    }
+    fOperation = std::move(operation);
+    fOperation.Start();
+    return true;
+}
+
+// --- status ---
+
+int TframeServer::GetStatus() const
+{
+    const TDedicatedServerConfig* server = Server();
+    return server ? server->Status : 0;
+}
+
+void TframeServer::SetStatus(int newStatus)
+{
+    TDedicatedServerConfig* server = Server();
+    if (!server || server->Status == newStatus) {
+        return;
+    }
+    server->Status = newStatus;
+    StatusChanged(newStatus);
+}
+
+void TframeServer::StatusChanged(int newStatus)
+{
+    if (OnNewServerStatus) {
+        OnNewServerStatus(newStatus, fServerIndex);
+    }
+    UpdateServerList();
+    fTimes.ChangeStartServer();
+}
+
+void TframeServer::TaskSelectionChanged()
+{
+    if (OnNewServerStatus) {
+        OnNewServerStatus(GetStatus(), fServerIndex);
+    }
+}
+
+// --- the heartbeat ---
+
+void TframeServer::CheckServer()
+{
+    if (fCheckIsRunning) {
+        return;
+    }
+    if (fOperation.Valid() && fOperation.Done()) {
+        fOperation.Reset();
+    }
+    if (!OperationRunning()) {
+        fCheckIsRunning = true;
+        int status = GetStatus();
+        if (fCondorWindow->MainHandle() != 0) {
+            CheckVisibleServer(status);
+        } else if (fServerIsExecuted) {
+            ServerHasGone(status);
+        }
+        status = CheckStartServer(status);
+        if (fCondorWindow->MainHandle() != 0) {
+            fDisplay.SendLineEnabled = status > 1;
+        }
+        if (CompetitionStarted() >= 0 && status <= 1) {
+            SetCompetitionStarted(-1);
+        }
+        const QDateTime utc = UtcNow(fParts.Clock);
+        fDisplay.StatusPanels[4] = u"UTC: "_s + QLocale::system().toString(utc, QLocale::ShortFormat);
+        fCheckIsRunning = false;
+        ModifyStartStopDateTime();
+        PublishDisplay();
+    }
+    fInterpreter->SetFirstRun(false);
+}
+
+void TframeServer::CheckVisibleServer(int& status)
+{
+    fInterpreter->ReadServerWindow(fCondorWindow->ServerBox(), fCondorWindow->ServerOutput());
+    if (!fServerIsExecuted) {
+        fServerIsExecuted = true;
+        fDisplay.ListsEnabled = true;
+        fTimes.ChangeStartServer();
+        fServerLists->CheckForServerlist();
+        if (status == 0) {
+            WriteText(u"CDS is executed outside."_s);
+            SetStatus(1);
+            status = 1;
+        }
+    }
+    GetFlightplanFromDS(status);
+    const TInterpretation found = fInterpreter->InterpretServerText(status);
+    const bool hasTask = fTasklist->GetActiveTask(false) >= 0;
+    status = GetStatus();
+    if (hasTask && status < 2) {
+        WriteText(u"CDS is started outside."_s);
+        if (!fInterpreter->FirstRun()) {
+            PrepareAllStufForNextTask();
+        }
+        if (!fLifecycle->WindowLooksComplete()) {
+            WriteText(u"[Error] Timeout when waiting for the complete server start."_s);
+        }
+    }
+    if (!hasTask && status > 1) {
+        DoWorkForTaskStop(status);
+        // The unit lost track of the task: look at the server's flight-plan box again from status 1
+        // rather than tidying up (and saving a log) in every cycle.
+        SetStatus(1);
+        status = 1;
+    }
+    if (hasTask && status == 1) {
+        SetStatus(2);
+        status = 2;
+    }
+    if (status == 2 && found.flightIsStarted) {
+        SetStatus(3);
+        status = 3;
+    }
+    if (status > 1 && found.serverStopped) {
+        SetStatus(1);
+        status = 1;
+    }
+    if (status > 1) {
+        CheckTheNeedForOtherMoreServers();
+    }
+    if (found.serverRestarted) {
+        RestartOnNextFlightPlan();
+        // What the window showed belongs to the task that ended; the next cycle after the operation
+        // looks at the new one.
+        status = GetStatus();
+        return;
+    }
+    ServerStatusHandling(status);
+    TDedicatedServerConfig* server = Server();
+    if (server && server->AutomaticStart && status == 2) {
+        RunOperation(fLifecycle->StartFlight());
+    }
+    DisplayStatus(CloseServerHandling(status));
+    if (fLifecycle->UserHideWindow() && !IsServerWindowHidden() && !OperationRunning()) {
+        fLifecycle->HideServer(false);
+    }
+    status = GetStatus();
+    if (status > 1) {
+        ShowTaskFigures(status);
+    }
+}
+
+void TframeServer::ShowTaskFigures(int status)
+{
+    const int active = fTasklist->GetActiveTask(false);
+    fDisplay.TaskDistance = QString::number(fTasklist->GetTaskTotalDistance(active), 'g', 15) + u" km"_s;
+    fDisplay.EstimatedTime = CalcEstimatedTime(status);
+    fServerLists->StartCTDB();
+}
+
+void TframeServer::RestartOnNextFlightPlan()
+{
+    RunOperation(CloseAndStartNext());
+}
+
+TAsyncTask<bool> TframeServer::CloseAndStartNext()
+{
+    bool ok = co_await fLifecycle->CloseDedicatedServer(false);
+    if (fLifecycle->StopAfterFlight()) {
+        co_return ok;
+    }
+    const int next = fTasklist->GetNextTask();
+    if (next < 0) {
+        co_return ok;
+    }
+    TCompetitionVariables defaults;
+    InitCompetitionVariables(defaults);
+    co_return co_await fLifecycle->StartDedicatedServer(defaults, next, QString(), false, false);
+}
+
+void TframeServer::ServerHasGone(int& status)
+{
+    if (status > 0) {
+        WriteText(u"CDS is closed outside."_s);
+        if (fHostIni->NeedToRestore()) {
+            fHostIni->Restore();
+        }
+        fLifecycle->WriteFlightplanList(-1);
+    }
+    fServerIsExecuted = false;
+    SetStatus(0);
+    fTasklist->ServerStopped();
+    status = GetStatus();
+    DoWorkForTaskStop(status);
+}
+
+void TframeServer::PollTimers()
+{
+    tmrNotTalkingTimer.Poll();
+    tmrCloseServerIn.Poll();
+    fUserList->VoteKickTimer().Poll();
+}
+
+// --- the flight-plan box and the status box ---
+
+void TframeServer::GetFlightplanFromDS(int status)
+{
+    if (status == 1 || (fInterpreter->FirstRun() && status > 1)) {
+        fInterpreter->ReadListBox(fCondorWindow->FlightBox(), fDSFlightplans);
+        fTasklist->AddDSFlightPlans(fDSFlightplans);
+    }
+}
+
+QString TframeServer::StatusValue(const QString& line, const QString& translationText) const
+{
+    if (translationText.isEmpty()) {
+        return {};
+    }
+    const qsizetype at = line.indexOf(translationText, 0, Qt::CaseInsensitive);
+    return at < 0 ? QString() : line.mid(at + translationText.size()).trimmed();
+}
+
+void TframeServer::ServerStatusHandling(int status)
+{
+    const TCondorTranslation& texts = fParts.Translation;
+    fCurrentJoinTime.clear();
+    fCurrentRaceStartTime.clear();
+    const auto shows = [](const QString& line, const QString& text) {
+        return !text.isEmpty() && line.contains(text, Qt::CaseInsensitive);
+    };
+    for (const QString& line : fInterpreter->ServerStatusList()) {
+        if (shows(line, texts.ServerTime())) {
+            fDisplay.GameTime = StatusValue(line, texts.ServerTime());
+        }
+        if (shows(line, texts.ServerStatus())) {
+            fDisplay.ServerStatus = StatusValue(line, texts.ServerStatus());
+        }
+        if (shows(line, texts.ServerLeader())) {
+            CheckLeader(StatusValue(line, texts.ServerLeader()));
+        }
+        if (shows(line, texts.ServerDistanceFlown())) {
+            fDisplay.DistanceFlown = StatusValue(line, texts.ServerDistanceFlown());
+            if (GetStatus() < 4) {
+                fServerLists->CheckForServerlist();
+                WriteText(u"Race started."_s);
+                AddEvent(AutomaticTextEvent::TaskStarts, QString());
+                SetStatus(4);
+            }
+            CheckFlownDistance(fDisplay.DistanceFlown);
+        }
+        if (shows(line, texts.ServerStopJoin())) {
+            fDisplay.JoinTime = StatusValue(line, texts.ServerStopJoin());
+            fDisplay.JoinLabel = kStopjoinIn;
+            fCurrentJoinTime = fDisplay.JoinTime;
+            fJoinIsRunning = true;
+        }
+        if (shows(line, texts.ServerISNotRunning()) && GetStatus() > 1) {
+            WriteText(u"Task is stopped outside."_s);
+            DoWorkForTaskStop(GetStatus());
+            SetStatus(1);
+        }
+        if (shows(line, texts.ServerRaceStart())) {
+            RaceStartLine(StatusValue(line, texts.ServerRaceStart()));
+        }
+    }
+    if (GetStatus() > 1 && fStartDateTime.isNever()) {
+        fStartDateTime = TDateTime::fromQDateTime(
+            UtcNow(fParts.Clock));
+    }
+    Q_UNUSED(status);
+}
+
+void TframeServer::RaceStartLine(const QString& value)
+{
+    fDisplay.JoinTime = value;
+    fDisplay.JoinLabel = kRaceStartsIn;
+    fCurrentRaceStartTime = value;
+    if (!fWaitForRace) {
+        fWaitForRace = true;
+        fServerLists->CheckForServerlist();
+        AddEvent(AutomaticTextEvent::JoinTimeIsOver, QString());
+        if (fServerLists->CTDB()) {
+            AddEvent(AutomaticTextEvent::TaskIsCondorClubTask, QString());
+        }
+    }
+    if (fJoinIsRunning) {
+        JoinTimeIsOver();
+    }
+    fJoinIsRunning = false;
+}
+
+void TframeServer::JoinTimeIsOver()
+{
+    UpdateServerList();
+}
+
+void TframeServer::CheckLeader(const QString& newLeader)
+{
+    if (newLeader == fOldLeaderForServerlist) {
+        return;
+    }
+    fDisplay.Leader = newLeader;
+    UpdateServerList();
+    fOldLeaderForServerlist = newLeader;
+}
+
+void TframeServer::CheckFlownDistance(const QString& newDistance)
+{
+    if (newDistance == fOldFlownDistanceForServerlist) {
+        return;
+    }
+    UpdateServerList();
+    fOldFlownDistanceForServerlist = newDistance;
+}
+
+// --- closing ---
+
+int TframeServer::CloseServerHandling(int status)
+{
+    const TCloseServerAfterAllLandingConfig& close = fConfig.Configuration.CloseServerAfterAllLanding;
+    if (fUserList->Count() > 0 && status > 3 && close.CloseServer && fUserList->AreAllUsersLanded()) {
+        if (!close.OnlyWhenNobodyTalks) {
+            fNotTalking = true;
+        } else if (!fNotTalking && !tmrNotTalkingTimer.Enabled()) {
+            tmrNotTalkingTimer.Start();
+        }
+        if (fNotTalking && !tmrCloseServerIn.Enabled()) {
+            if (close.SendWarning) {
+                AddEvent(AutomaticTextEvent::CloseWarningAfterAllLanded, QString());
+            }
+            tmrCloseServerIn.SetInterval(static_cast<std::uint32_t>(std::max(0, close.AfterMinutes)) * 60000U);
+            tmrCloseServerIn.Start();
+        }
+    }
+    if (status > 1 && fTimes.StopArmed()) {
+        StopAtStopTime(status);
+    }
+    return status;
+}
+
+void TframeServer::StopAtStopTime(int& status)
+{
+    const TForceClosingServerConfig& warning = fConfig.Configuration.ForceClosingWarning;
+    const TTimeRowDisplay& row = fTimes.StopRow();
+    const TDateTime now = fTimes.Now();
+    const bool force = row.Mode == TStartStopTimes::kForceStop;
+    if (force && !fWarnedIfForced && warning.SendWarning &&
+        now > row.Moment.addSeconds(-60.0 * warning.BeforeMinutes)) {
+        AddEvent(AutomaticTextEvent::ForcedCloseWarning, QString());
+        fWarnedIfForced = true;
+    }
+    if (now <= row.Moment) {
+        return;
+    }
+    if (force) {
+        WriteText(u"Server is forced to to close automatically."_s);
+    } else if (row.Mode == TStartStopTimes::kTryStop && fUserList->Count() == 0) {
+        WriteText(u"Server is closed automatically."_s);
+    } else {
+        return;
+    }
+    ChangeStopServerLabel(TStartStopTimes::kDontStop);
+    RunOperation(fLifecycle->CloseDedicatedServer(false));
+    status = GetStatus();
+}
+
+void TframeServer::tmrCloseServerInTimer()
+{
+    tmrCloseServerIn.Stop();
+    if (fUserList->Count() > 0) {
+        WriteText(u"Server will be closed now."_s);
+        fUserList->KickAllUsers();
+    }
+}
+
+void TframeServer::tmrNotTalkingTimerTimer()
+{
+    tmrNotTalkingTimer.Stop();
+    fNotTalking = true;
+}
+
+// --- around a task ---
+
+void TframeServer::DoWorkForTaskStop(int status)
+{
+    Q_UNUSED(status);
+    SaveLogfile();
+    fServerLists->SendCTDB();
+    fJoinIsRunning = false;
+    fWarnedIfForced = false;
+    ClearTaskFields();
+    fUserList->ServerStopped();
+    fTasklist->ServerStopped();
+    tmrCloseServerIn.Stop();
+    SetCompetitionStarted(-1);
+    fInterpreter->SetLastServerText({});
+    fWaitForRace = false;
+    ChangeStopServerLabel(TStartStopTimes::kDontStop);
+    fOldLeaderForServerlist.clear();
+    RefreshUserCountLabel();
+    fTasklist->CleanUpTaskList(fConfig.Configuration.DeleteAutomaticTasks);
+}
+
+void TframeServer::ClearTaskFields()
+{
+    fDisplay.GameTime.clear();
+    fDisplay.ServerStatus.clear();
+    fDisplay.EstimatedTime.clear();
+    fDisplay.JoinTime.clear();
+    fDisplay.Leader.clear();
+    fDisplay.TaskDistance.clear();
+    fDisplay.DistanceFlown.clear();
+}
+
+void TframeServer::PrepareAllStufForNextTask()
+{
+    fServerLists->DeleteServerList();
+    fLifecycle->ResetForNextTask();
+    fJoinIsRunning = false;
+    fWantMoreServersSended = false;
+    fCurrentJoinTime.clear();
+    fInterpreter->SetServerStarted(false);
+    RefreshUserCountLabel();
+    fStartDateTime = TDateTime::never();
+    if (QFileInfo::exists(fHostIni->Filename()) && !fHostIni->Backuped()) {
+        fHostIni->Backup();
+    }
+    if (OnGiveMeTheConfig) {
+        OnGiveMeTheConfig(fConfig.Configuration);
+    }
+    if (OnPrepareNextTaskStart) {
+        OnPrepareNextTaskStart(fServerIndex);
+    }
+    ModifyStartStopDateTime();
+    ScanRaceResultFiles();
+}
+
+void TframeServer::CheckTheNeedForOtherMoreServers()
+{
+    if (fWantMoreServersSended) {
+        return;
+    }
+    const TFlightPlanOverrides& use = fLifecycle->Overrides();
+    const bool wanted = use.UseOtherServers == 1 ||
+                        (use.UseOtherServers == 2 && fUserList->Count() >= use.UseOtherServersWhen);
+    if (wanted && OnNewServerNeeded) {
+        OnNewServerNeeded(fTasklist->GetTaskPath(fTasklist->GetActiveTask(false)), fServerIndex,
+                          fWantMoreServersSended, fLifecycle->CurrentCompetitionVariables());
+    }
+}
+
+// --- figures ---
+
+QString TframeServer::CalcEstimatedTime(int status)
+{
+    if (GetSimulatorTime() <= 0) {
+        return {};
+    }
+    const int active = fTasklist->GetActiveTask(false);
+    const double distance = fTasklist->GetTaskTotalDistance(active);
+    const double raceStartDelay = fTasklist->GetRaceStartDelay(active);
+    const bool pilots = fUserList->Count() > 0;
+    long long seconds = 0;
+    if (status > 3) {
+        seconds = std::llround((distance - LeadingNumber(fDisplay.DistanceFlown)) / kAssumedSpeedKmh * 3600);
+    } else {
+        if (fDisplay.JoinLabel == kStopjoinIn) {
+            seconds = CountdownSeconds(fDisplay.JoinTime);
+            if (pilots) {
+                seconds += std::llround(raceStartDelay * 60);
+            }
+        } else if (fDisplay.JoinLabel == kRaceStartsIn) {
+            seconds = std::llround(raceStartDelay * 60) - CountdownSeconds(fDisplay.JoinTime);
+        }
+        if (pilots) {
+            seconds += std::llround(distance / kAssumedSpeedKmh * 3600);
+        }
+    }
+    return MinutesText(seconds);
+}
+
+int TframeServer::GetSimulatorTime() const
+{
+    const QString& time = fDisplay.GameTime;
+    if (time.isEmpty()) {
+        return 0;
+    }
+    return time.mid(0, 2).toInt() * 60 + time.mid(3, 2).toInt();
+}
+
+// --- start and stop times ---
+
+int TframeServer::CheckStartServer(int status)
+{
+    if (status >= 2 || !fTimes.StartArmed() || fTimes.Now() <= fTimes.StartRow().Moment) {
+        return status;
+    }
+    WriteText(u"Automatic start executed."_s);
+    if (fTasklist->GetSelectedTask() < 0 && fTasklist->TaskCount() > 0) {
+        fTaskBox->select(0);
+    }
+    TCompetitionVariables defaults;
+    InitCompetitionVariables(defaults);
+    ChangeStartServerLabel(TStartStopTimes::kDontStart);
+    RunOperation(fLifecycle->StartDedicatedServer(defaults, -1, QString(), false, false));
+    return GetStatus();
+}
+
+void TframeServer::ModifyStartStopDateTime()
+{
+    fTimes.ModifyStartStopDateTime();
+}
+
+void TframeServer::ChangeStartServerLabel(const QString& mode)
+{
+    fTimes.ChangeStartServerLabel(mode);
+    PublishDisplay();
+}
+
+void TframeServer::ChangeStopServerLabel(const QString& mode)
+{
+    fTimes.ChangeStopServerLabel(mode);
+    PublishDisplay();
+}
+
+void TframeServer::btnChangeStartDateClick()
+{
+    fTimes.btnChangeStartDateClick();
+    PublishDisplay();
+}
+
+void TframeServer::btnChangeStopDateClick()
+{
+    fTimes.btnChangeStopDateClick();
+    PublishDisplay();
+}
+
+// --- what is shown ---
+
+void TframeServer::DisplayServerVersion(bool resetAutoTime)
+{
+    const TDedicatedServerConfig* server = Server();
+    const QString version =
+        server ? GetFileVersion(QDir(server->Path).filePath(QString::fromLatin1(TServerLifecycle::kProgramName)))
+               : QString();
+    fDisplay.StatusPanels[1] = version.isEmpty() ? u"Version: not found"_s : u"Version: "_s + version;
+    fDisplay.StatusPanels[2] = fConfig.Configuration.UseUTC ? u"UTC time is used"_s : u"Local time is used"_s;
+    if (resetAutoTime) {
+        fTimes.ResetTimes();
+    }
+}
+
+void TframeServer::DisplayStatus(int status)
+{
+    const StatusTexts& texts = kStatusTexts[std::clamp(status, 0, 4)];
+    fDisplay.StatusPanels[0] = QString::fromUtf16(texts.Status);
+    fDisplay.StatusPanels[3] = QString::fromUtf16(texts.Detail);
+}
+
+void TframeServer::RefreshUserCountLabel()
+{
+    const int connected = fUserList->Count();
+    const int joined = fUserList->CountJoined();
+    QString label = u"Users "_s;
+    if (connected > 0 || joined > 0) {
+        label += joined == connected ? u"[%1]"_s.arg(joined) : u"[%1/%2]"_s.arg(joined).arg(connected);
+    }
+    fDisplay.UserCount = label;
+}
+
+void TframeServer::PublishDisplay()
+{
+    fDisplay.StartRow = fTimes.StartRow();
+    fDisplay.StopRow = fTimes.StopRow();
+    if (fDisplayShown && fDisplay == fShownDisplay) {
+        return;
+    }
+    fShownDisplay = fDisplay;
+    fDisplayShown = true;
+    if (fParts.View) {
+        fParts.View->ShowDisplay(fDisplay);
+    }
+}
+
+// --- memos ---
+
+void TframeServer::WriteText(const QString& s)
+{
+    const qsizetype excess = fStatusMemo.size() - (kStatusMemoLines - 1);
+    if (excess > 0) {
+        fStatusMemo.remove(0, excess);
+        if (fParts.View) {
+            fParts.View->RemoveOldestStatusLines(static_cast<int>(excess));
+        }
+    }
+    fStatusMemo << s;
+    if (fParts.View) {
+        fParts.View->AppendStatusLine(s);
+    }
+    if (OnNewStatusText) {
+        const TDedicatedServerConfig* server = Server();
+        OnNewStatusText(s, server ? server->DisplayName : QString());
+    }
+}
+
+void TframeServer::WriteServerOutput(const QString& textLine)
+{
+    fServerOutputMemo << textLine;
+    if (fParts.View) {
+        fParts.View->AppendServerOutputLine(textLine);
+    }
+}
+
+void TframeServer::SaveLogfile()
+{
+    fServerOutputMemo.clear();
+    if (fParts.View) {
+        fParts.View->ClearServerOutput();
+    }
+}
+
+void TframeServer::ScanRaceResultFiles()
+{
+}
+
+// --- chat ---
+
+void TframeServer::AddEvent(int event, const QString& someText)
+{
+    if (OnAddEvent) {
+        OnAddEvent(event, someText);
+    }
+}
+
+void TframeServer::InfoTextHandling(const QString& textLine, const QString& textCommand)
+{
+    Q_UNUSED(textLine);
+    Q_UNUSED(textCommand);
+}
+
+void TframeServer::VoteForKickHandling(const QString& textLine)
+{
+    if (fConfig.Configuration.UseVoteKick) {
+        fUserList->VoteKick(textLine);
+    }
+}
+
+void TframeServer::CheckForAbuse(const QString& textLine)
+{
+    Q_UNUSED(textLine);
+}
+
+// --- server lists ---
+
+void TframeServer::UpdateServerList()
+{
+    fServerLists->UpdateServerList();
+}
+
+void TframeServer::ServerlistUpdateJoinTime(int status)
+{
+    fServerLists->ServerlistUpdateJoinTime(status);
+}
+
+void TframeServer::ServerlistUserAdd(const QString& userName, bool flightIsStarted)
+{
+    fServerLists->ServerlistUserAdd(userName, flightIsStarted);
+}
+
+void TframeServer::ServerlistUserDelete(const QString& userName, bool flightIsStarted)
+{
+    fServerLists->ServerlistUserDelete(userName, flightIsStarted);
+}
+
+void TframeServer::ServerlistUserJoined(const QString& userName, bool flightIsStarted)
+{
+    fServerLists->ServerlistUserJoined(userName, flightIsStarted);
+}
+
+void TframeServer::ServerlistUserEvent(int eventNr, const QString& userName, bool flightIsStarted)
+{
+    fServerLists->ServerlistUserEvent(eventNr, userName, flightIsStarted);
+}
+
+void TframeServer::ServerlistTalking(const QString& talkingText, const QString& userName, bool flightIsStarted)
+{
+    fServerLists->ServerlistTalking(talkingText, userName, flightIsStarted);
+}

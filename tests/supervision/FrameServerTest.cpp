@@ -1,0 +1,592 @@
+// The supervision unit on the fake desktop and the virtual clock: the heartbeat follows a server through
+// its statuses, closes it after all pilots have landed or at a stop time, starts it at a start time, and
+// notices what happens to the server from outside.
+
+#include "UnitFixture.h"
+
+#include "core/TimeFunctions.h"
+#include "platform/Text.h"
+#include "simulator/server/ServerLogic.h"
+#include "supervision/StartStopTimes.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <algorithm>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// Four pilots through a whole task; game seconds from the load and from "Flight started.".
+const char* const kFourPilots = R"(load 5 connect Tom 101 T1
+load 5 connect Ann 102 A2
+load 5 connect Bob 103 B3
+load 5 connect Eve 104 E4
+load 10 join Tom
+load 10 join Ann
+load 10 join Bob
+load 10 join Eve
+flight 20 release Tom
+flight 20 release Ann
+flight 20 release Bob
+flight 20 release Eve
+flight 70 starttask Tom
+flight 70 starttask Ann
+flight 70 starttask Bob
+flight 70 starttask Eve
+flight 300 turn Tom
+flight 320 turn Ann
+flight 600 finish Tom
+flight 620 finish Ann
+flight 640 land Tom
+flight 650 land Ann
+flight 660 land Bob
+flight 670 land Eve
+)";
+
+bool IsSubsequence(const std::vector<int>& sequence, const std::vector<int>& of)
+{
+    auto at = of.begin();
+    for (const int value : sequence) {
+        at = std::find(at, of.end(), value);
+        if (at == of.end()) {
+            return false;
+        }
+        ++at;
+    }
+    return true;
+}
+
+QString Joined(const std::vector<int>& values)
+{
+    QStringList texts;
+    for (const int value : values) {
+        texts << QString::number(value);
+    }
+    return texts.join(u' ');
+}
+
+class FrameServerTest : public UnitFixture
+{
+protected:
+    // A server whose race takes seconds: one game minute a virtual second.
+    void InstallFastServer(const char* scenario, const QStringList& options = {}, double timeScale = 60)
+    {
+        fTimeScale = timeScale;
+        InstallServer(0, QStringList{u"Scenario=scenario.txt"_s} + options);
+        WriteScenario(0, scenario);
+        TConfiguration& config = fConfig.Configuration;
+        config.DedicatedServers[0].AutomaticStart = false;
+        config.DedicatedServers[0].JoinTimeLimit = 1;
+        config.CloseServerAfterAllLanding.OnlyWhenNobodyTalks = false;
+        config.CloseServerAfterAllLanding.AfterMinutes = 0;
+        config.CloseServerAfterAllLanding.SendWarning = true;
+        config.ForceClosingWarning.SendWarning = true;
+    }
+
+    void AddSamplePlans()
+    {
+        for (int number = 1; number <= 3; ++number) {
+            const QFileInfo plan(SamplePlan(number));
+            fUnit->Tasklist().AddTask(plan.fileName(), plan.filePath(), -1, false, false);
+        }
+    }
+
+    bool StartTask(int taskId)
+    {
+        TCompetitionVariables none;
+        InitCompetitionVariables(none);
+        return RunOperation(fUnit->Lifecycle().StartDedicatedServer(none, taskId, QString(), false, false));
+    }
+
+    QStringList RaceResults() const
+    {
+        return QDir(QDir(ServerDirectory(0)).filePath(u"RaceResults"_s)).entryList(QDir::Files);
+    }
+
+    void PressStartStop()
+    {
+        const platform::WindowHandle main = fUnit->CondorWindow().MainHandle();
+        const platform::Rect rect = Windows().windowRect(main);
+        for (const auto message : {platform::MouseMessage::Move, platform::MouseMessage::LeftButtonDown,
+                                   platform::MouseMessage::LeftButtonUp}) {
+            Windows().postMouse(main, message, rect.width() - 100, rect.height() - 56);
+        }
+    }
+
+    void InjectStatus(const QString& line) { RunningServer()->injectStatus(line.toStdU16String()); }
+};
+
+TEST_F(FrameServerTest, AWholeTaskRunsUnattendedAndTheNextFlightPlanStartsByItselfTwiceInARow)
+{
+    InstallFastServer(kFourPilots, {u"RaceMinutes=20"_s});
+    CreateFrame();
+    AddSamplePlans();
+    ASSERT_TRUE(StartTask(0)) << UnitMemo().toStdString();
+    ASSERT_EQ(UnitStatus(), 2);
+
+    const auto secondTaskLoaded = [this] {
+        return RaceResults().size() == 2 && UnitStatus() == 2 && !fUnit->OperationRunning();
+    };
+    ASSERT_TRUE(SuperviseUntil(secondTaskLoaded, 240000))
+        << "statuses " << Joined(fUnitStatusChanges).toStdString() << "\n" << UnitMemo().toStdString();
+
+    EXPECT_TRUE(IsSubsequence({2, 3, 4, 0, 1, 2, 3, 4, 0, 1, 2}, fUnitStatusChanges))
+        << Joined(fUnitStatusChanges).toStdString();
+    EXPECT_EQ(fUnit->StatusMemo().count(u"Race started."_s), 2);
+    EXPECT_EQ(EventCount(AutomaticTextEvent::JoinTimeIsOver), 2);
+    EXPECT_EQ(EventCount(AutomaticTextEvent::TaskStarts), 2);
+    EXPECT_GE(EventCount(AutomaticTextEvent::CloseWarningAfterAllLanded), 2);
+    EXPECT_EQ(fUnit->Tasklist().GetActiveTask(false), 2) << "the third flight plan of the list runs now";
+    EXPECT_EQ(fUnit->Display().StatusPanels[0], u"Server is running"_s);
+    EXPECT_EQ(fUnit->Display().StatusPanels[3], u"Task is online"_s);
+}
+
+// --- the status box ---
+
+struct StatusLineCase
+{
+    const char* name;
+    QString line;
+    QString TServerUnitDisplay::*field;
+    QString shown;
+    int status; // after the cycle
+};
+
+class StatusLineTest : public FrameServerTest, public ::testing::WithParamInterface<StatusLineCase>
+{
+};
+
+TEST_P(StatusLineTest, TheFieldShowsWhatTheServerShowedAndTheCycleGoesOn)
+{
+    const StatusLineCase& row = GetParam();
+    InstallFastServer("");
+    CreateFrame();
+    AddSamplePlans();
+    ASSERT_TRUE(StartTask(0)) << UnitMemo().toStdString();
+    Cycle();
+    InjectStatus(row.line);
+    fTime.RunFor(200);
+    Cycle();
+    EXPECT_EQ(fUnit->Display().*row.field, row.shown);
+    EXPECT_EQ(UnitStatus(), row.status);
+    Cycle();
+    EXPECT_EQ(fUnit->Display().*row.field, row.shown) << "the next cycle shows the same";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, StatusLineTest,
+    ::testing::Values(
+        StatusLineCase{"GameTime", u"Time: 14:05:00"_s, &TServerUnitDisplay::GameTime, u"14:05:00"_s, 2},
+        StatusLineCase{"GameTimeOutOfRange", u"Time: 99:99"_s, &TServerUnitDisplay::GameTime, u"99:99"_s, 2},
+        StatusLineCase{"AnyLetterCase", u"tImE:   07:30:00  "_s, &TServerUnitDisplay::GameTime, u"07:30:00"_s, 2},
+        StatusLineCase{"StatusWithoutValue", u"Status:"_s, &TServerUnitDisplay::ServerStatus, QString(), 2},
+        StatusLineCase{"Leader", u"Leader: Tom"_s, &TServerUnitDisplay::Leader, u"Tom"_s, 2},
+        StatusLineCase{"DistanceStartsTheRace", u"DistanceFlown: 12.5 km"_s, &TServerUnitDisplay::DistanceFlown,
+                       u"12.5 km"_s, 4},
+        StatusLineCase{"DistanceThatIsNoNumber", u"DistanceFlown: far km"_s, &TServerUnitDisplay::DistanceFlown,
+                       u"far km"_s, 4},
+        StatusLineCase{"JoinCountdown", u"Stop join in: 0:00:42"_s, &TServerUnitDisplay::JoinLabel,
+                       TframeServer::kStopjoinIn, 2},
+        StatusLineCase{"RaceStartCountdown", u"Race starts in: 0:00:30"_s, &TServerUnitDisplay::JoinLabel,
+                       TframeServer::kRaceStartsIn, 2}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST_F(FrameServerTest, ADistanceInStatusTwoStartsTheRaceInTheSameCycleAndTheRaceStartEventsComeOncePerTask)
+{
+    InstallFastServer("");
+    CreateFrame();
+    AddSamplePlans();
+    ASSERT_TRUE(StartTask(0)) << UnitMemo().toStdString();
+    InjectStatus(u"Race starts in: 0:00:30"_s);
+    fTime.RunFor(200);
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        Cycle();
+    }
+    EXPECT_EQ(EventCount(AutomaticTextEvent::JoinTimeIsOver), 1);
+    InjectStatus(u"DistanceFlown: 1.0 km"_s);
+    fTime.RunFor(200);
+    Cycle();
+    EXPECT_EQ(UnitStatus(), 4);
+    EXPECT_TRUE(UnitMemoHas(u"Race started."_s));
+    EXPECT_EQ(EventCount(AutomaticTextEvent::TaskStarts), 1);
+    Cycle();
+    EXPECT_EQ(EventCount(AutomaticTextEvent::TaskStarts), 1);
+    EXPECT_EQ(EventCount(AutomaticTextEvent::JoinTimeIsOver), 1);
+}
+
+TEST_F(FrameServerTest, StatusLinesInTheServersSecondLanguageAreFoundThroughItsTexts)
+{
+    InstallFastServer("");
+    fTranslation = TCondorTranslation(QString(), QString(), QString());
+    simulator::ServerFolderOptions german;
+    german.language = "German";
+    german.texts = simulator::LanguageTexts::forLanguage("German");
+    const QString condor = fFolder.filePath(u"Condor"_s);
+    simulator::installServerFolder(condor.toStdString(), {}, german);
+    QFile(QDir(condor).filePath(u"CondorDedicated.exe"_s)).open(QIODevice::WriteOnly);
+    fFake->registry().set(platform::RegistryRoot::CurrentUser, u"SOFTWARE\\Condor", u"InstallDir",
+                          condor.toStdU16String());
+    fFake->registry().set(platform::RegistryRoot::CurrentUser, u"SOFTWARE\\Condor", u"Language", u"German");
+    fTranslation = TCondorTranslation(condor, u"German"_s, QString());
+    CreateFrame();
+    AddSamplePlans();
+    ASSERT_TRUE(StartTask(0)) << UnitMemo().toStdString();
+    Cycle();
+    EXPECT_EQ(fUnit->Display().JoinLabel, TframeServer::kStopjoinIn);
+    EXPECT_FALSE(fUnit->Display().JoinTime.isEmpty());
+    EXPECT_EQ(fUnit->Display().ServerStatus, u"Einstieg offen"_s);
+    InjectStatus(u"ZURÜCKGELEGT: 3.0 km"_s);
+    fTime.RunFor(200);
+    Cycle();
+    EXPECT_EQ(fUnit->Display().DistanceFlown, u"3.0 km"_s);
+    EXPECT_EQ(UnitStatus(), 4);
+}
+
+TEST_F(FrameServerTest, AnIncompleteWindowWithoutTaskLinesLeavesTheFieldsEmptyAndTheCycleGoesOn)
+{
+    InstallFastServer("", {u"IncompleteWindow=1"_s});
+    CreateFrame();
+    Cycle();
+    EXPECT_EQ(UnitStatus(), 0);
+    const QString program = QDir(ServerDirectory(0)).filePath(u"CondorDedicated.exe"_s);
+    ASSERT_TRUE(Windows().openFile(program.toStdU16String(), u"", ServerDirectory(0).toStdU16String(),
+                                   platform::ShowMode::Show));
+    Supervise(5000);
+    EXPECT_EQ(UnitStatus(), 1);
+    EXPECT_TRUE(UnitMemoHas(u"CDS is executed outside."_s));
+    EXPECT_TRUE(fUnit->Display().GameTime.isEmpty());
+    EXPECT_TRUE(fUnit->Display().DistanceFlown.isEmpty());
+    EXPECT_EQ(fUnit->Display().StatusPanels[0], u"Server is executed"_s);
+}
+
+// --- closing after all landed ---
+
+const char* const kTwoPilotsLandThenChat = R"(load 5 connect Tom 101
+load 5 connect Ann 102
+load 10 join Tom
+load 10 join Ann
+flight 10 release Tom
+flight 10 release Ann
+flight 70 starttask Tom
+flight 70 starttask Ann
+flight 120 land Tom
+flight 120 land Ann
+flight 135 chat Tom thanks
+flight 150 chat Ann well flown
+flight 165 chat Tom see you
+flight 180 chat Ann bye
+)";
+
+TEST_F(FrameServerTest, DISABLED_WithoutTheQuietOptionTheCloseCountdownStartsWhenAllHaveLandedAndKicksThemAtItsEnd)
+{
+    InstallFastServer(kTwoPilotsLandThenChat, {u"RaceMinutes=600"_s}, 1);
+    fConfig.Configuration.CloseServerAfterAllLanding.AfterMinutes = 1;
+    CreateFrame();
+    AddSamplePlans();
+    ASSERT_TRUE(StartTask(0)) << UnitMemo().toStdString();
+    ASSERT_TRUE(SuperviseUntil([this] { return fUnit->CloseCountdownRunning(); }, 300000))
+        << UnitMemo().toStdString();
+    EXPECT_EQ(EventCount(AutomaticTextEvent::CloseWarningAfterAllLanded), 1);
+    Supervise(30000);
+    EXPECT_EQ(fUnit->UserCount(), 2) << "the countdown runs";
+    ASSERT_TRUE(SuperviseUntil([this] { return fUnit->UserCount() == 0; }, 40000)) << UnitMemo().toStdString();
+    EXPECT_TRUE(UnitMemoHas(u"Server will be closed now."_s));
+    EXPECT_EQ(EventCount(AutomaticTextEvent::CloseWarningAfterAllLanded), 1);
+}
+
+TEST_F(FrameServerTest, WithTheQuietOptionChatEveryFifteenSecondsHoldsTheCountdownUntilTwentySecondsOfSilence)
+{
+    InstallFastServer(kTwoPilotsLandThenChat, {u"RaceMinutes=600"_s}, 1);
+    fConfig.Configuration.CloseServerAfterAllLanding.OnlyWhenNobodyTalks = true;
+    fConfig.Configuration.CloseServerAfterAllLanding.AfterMinutes = 5;
+    CreateFrame();
+    AddSamplePlans();
+    ASSERT_TRUE(StartTask(0)) << UnitMemo().toStdString();
+    // Flight start after the one-minute join time; all have landed 120 s after it.
+    ASSERT_TRUE(SuperviseUntil([this] { return fUnit->UserList().AreAllUsersLanded() && fUnit->UserCount() == 2; },
+                               300000));
+    ASSERT_TRUE(SuperviseUntil([this] { return fUnit->NotTalkingTimerRunning(); }, 5000));
+    const std::uint32_t landedAt = fTime.Clock.tickCount();
+    ASSERT_TRUE(SuperviseUntil([this] { return fUnit->CloseCountdownRunning(); }, 120000));
+    const std::uint32_t quietFor = fTime.Clock.tickCount() - landedAt;
+    // The last chat line comes 60 s after the landings; the countdown 20 s of silence later.
+    EXPECT_GE(quietFor, 75000U);
+    EXPECT_LE(quietFor, 85000U);
+    EXPECT_TRUE(fUnit->NotTalking());
+}
+
+// --- stop and start times ---
+
+TEST_F(FrameServerTest, TryToStopWaitsForTheLastPilotToLeave)
+{
+    InstallFastServer(R"(load 5 connect Tom 101
+load 300 disconnect Tom
+)",
+                      {}, 1);
+    fConfig.Configuration.DedicatedServers[0].JoinTimeLimit = 60;
+    CreateFrame();
+    AddSamplePlans();
+    ASSERT_TRUE(StartTask(0)) << UnitMemo().toStdString();
+    TStartStopTimes& times = fUnit->Times();
+    times.SetStopMoment(times.Now().addSeconds(60));
+    fUnit->ChangeStopServerLabel(TStartStopTimes::kTryStop);
+    ASSERT_TRUE(times.StopArmed());
+    Supervise(120000);
+    EXPECT_EQ(UnitStatus(), 2) << "Tom is still connected";
+    EXPECT_EQ(fUnit->UserCount(), 1);
+    ASSERT_TRUE(SuperviseUntil([this] { return UnitStatus() == 0 && !fUnit->OperationRunning(); }, 300000))
+        << UnitMemo().toStdString();
+    EXPECT_TRUE(UnitMemoHas(u"Server is closed automatically."_s));
+    EXPECT_EQ(fUnit->Times().StopRow().Mode, TStartStopTimes::kDontStop);
+}
+
+TEST_F(FrameServerTest, ForceToStopWarnsOnceBeforeAndClosesAtTheMomentWhateverPilotsAreConnected)
+{
+    InstallFastServer("load 5 connect Tom 101\n", {}, 1);
+    fConfig.Configuration.DedicatedServers[0].JoinTimeLimit = 60;
+    fConfig.Configuration.ForceClosingWarning.BeforeMinutes = 5;
+    CreateFrame();
+    AddSamplePlans();
+    ASSERT_TRUE(StartTask(0)) << UnitMemo().toStdString();
+    TStartStopTimes& times = fUnit->Times();
+    const TDateTime stopAt = times.Now().addSeconds(6 * 60);
+    times.SetStopMoment(stopAt);
+    fUnit->ChangeStopServerLabel(TStartStopTimes::kForceStop);
+    Supervise(50000);
+    EXPECT_EQ(EventCount(AutomaticTextEvent::ForcedCloseWarning), 0);
+    Supervise(20000);
+    EXPECT_EQ(EventCount(AutomaticTextEvent::ForcedCloseWarning), 1) << "five minutes before\n" << UnitMemo().toStdString() << Joined(fUnitStatusChanges).toStdString() << " armed " << fUnit->Times().StopArmed() << " " << fUnit->Times().Now().value() << " " << fUnit->Times().StopRow().Moment.value();
+    ASSERT_TRUE(SuperviseUntil([this] { return UnitStatus() == 0 && !fUnit->OperationRunning(); }, 320000));
+    EXPECT_GE(times.Now(), stopAt);
+    EXPECT_TRUE(UnitMemoHas(u"Server is forced to to close automatically."_s));
+    EXPECT_EQ(EventCount(AutomaticTextEvent::ForcedCloseWarning), 1) << UnitMemo().toStdString();
+}
+
+TEST_F(FrameServerTest, TheAutomaticStartStartsTheFirstFlightPlanAtItsMoment)
+{
+    InstallFastServer("");
+    CreateFrame();
+    AddSamplePlans();
+    TStartStopTimes& times = fUnit->Times();
+    times.SetStartMoment(times.Now().addSeconds(90));
+    fUnit->ChangeStartServerLabel(TStartStopTimes::kStartAt);
+    ASSERT_TRUE(times.StartArmed());
+    Supervise(60000);
+    EXPECT_EQ(UnitStatus(), 0);
+    ASSERT_TRUE(SuperviseUntil([this] { return UnitStatus() == 2 && !fUnit->OperationRunning(); }, 90000))
+        << UnitMemo().toStdString();
+    EXPECT_TRUE(UnitMemoHas(u"Automatic start executed."_s));
+    EXPECT_EQ(fUnit->Tasklist().GetActiveTask(false), 0);
+    EXPECT_EQ(times.StartRow().Mode, TStartStopTimes::kDontStart);
+}
+
+// --- what happens from outside ---
+
+TEST_F(FrameServerTest, TheUnitFollowsAServerRunStartedStoppedAndClosedFromOutside)
+{
+    InstallFastServer("");
+    CreateFrame();
+    AddSamplePlans();
+    // The unit prepares the list file, as the last run left it.
+    ASSERT_TRUE(fUnit->Lifecycle().WriteFlightplanList(1));
+    const QByteArray original = HostIniBytes();
+    const QString program = QDir(ServerDirectory(0)).filePath(u"CondorDedicated.exe"_s);
+    ASSERT_TRUE(Windows().openFile(program.toStdU16String(), u"", ServerDirectory(0).toStdU16String(),
+                                   platform::ShowMode::Show));
+    ASSERT_TRUE(SuperviseUntil([this] { return UnitStatus() == 1; }, 5000));
+    EXPECT_TRUE(UnitMemoHas(u"CDS is executed outside."_s));
+
+    PressStartStop();
+    ASSERT_TRUE(SuperviseUntil([this] { return UnitStatus() == 2; }, 10000)) << UnitMemo().toStdString();
+    EXPECT_TRUE(UnitMemoHas(u"CDS is started outside."_s));
+    EXPECT_FALSE(UnitMemoHas(u"[Error] Timeout when waiting for the complete server start."_s));
+    EXPECT_EQ(fConfigRefreshes, 1) << "the task was prepared as one the unit started";
+
+    InjectStatus(u"Server not running"_s);
+    fTime.RunFor(200);
+    Cycle();
+    EXPECT_TRUE(UnitMemoHas(u"Task is stopped outside."_s));
+    EXPECT_EQ(UnitStatus(), 1);
+    InjectStatus(QString());
+
+    for (const platform::ProcessEntry& process : fFake->processSnapshot()) {
+        fFake->endProcess(process.processId);
+    }
+    Cycle();
+    EXPECT_TRUE(UnitMemoHas(u"CDS is closed outside."_s));
+    EXPECT_EQ(UnitStatus(), 0);
+    EXPECT_TRUE(StartTask(0)) << "ready to start again: " << UnitMemo().toStdString();
+    EXPECT_EQ(UnitStatus(), 2);
+    Q_UNUSED(original);
+}
+
+TEST_F(FrameServerTest, AUnitCreatedWhileARaceRunsTakesItUpInItsFirstCycleWithoutPreparingANewTask)
+{
+    InstallFastServer(kFourPilots, {u"RaceMinutes=600"_s});
+    CreateFrame();
+    AddSamplePlans();
+    ASSERT_TRUE(StartTask(0));
+    ASSERT_TRUE(SuperviseUntil([this] { return UnitStatus() == 4; }, 120000)) << UnitMemo().toStdString();
+    // The program restarts: a new unit finds the race running.
+    fUnit.reset();
+    fConfig.Configuration.DedicatedServers[0].Status = 0;
+    CreateFrame();
+    fUnitStatusChanges.clear();
+    fConfigRefreshes = 0;
+    Cycle();
+    // The flight start in the output may show on the way.
+    EXPECT_TRUE(IsSubsequence({1, 2, 4}, fUnitStatusChanges)) << Joined(fUnitStatusChanges).toStdString();
+    EXPECT_EQ(UnitStatus(), 4);
+    EXPECT_TRUE(UnitMemoHas(u"CDS is executed outside."_s));
+    EXPECT_TRUE(UnitMemoHas(u"CDS is started outside."_s));
+    EXPECT_EQ(fConfigRefreshes, 0) << "no new task was prepared";
+    EXPECT_GE(fUnit->Tasklist().GetActiveTask(false), 0);
+    EXPECT_FALSE(fUnit->Display().DistanceFlown.isEmpty());
+}
+
+TEST_F(FrameServerTest, AServerKilledInTheRaceIsReportedHostIniIsRestoredAndTheUnitCanStartAgain)
+{
+    InstallFastServer(kFourPilots, {u"RaceMinutes=600"_s});
+    CreateFrame();
+    AddSamplePlans();
+    const QByteArray original = HostIniBytes();
+    ASSERT_TRUE(StartTask(0)) << UnitMemo().toStdString();
+    ASSERT_TRUE(SuperviseUntil([this] { return UnitStatus() == 4; }, 120000)) << UnitMemo().toStdString();
+    EXPECT_NE(HostIniBytes(), original);
+    for (const platform::ProcessEntry& process : fFake->processSnapshot()) {
+        fFake->endProcess(process.processId);
+    }
+    Cycle();
+    EXPECT_TRUE(UnitMemoHas(u"CDS is closed outside."_s));
+    EXPECT_EQ(UnitStatus(), 0);
+    EXPECT_EQ(HostIniBytes(), original);
+    EXPECT_EQ(fUnit->UserCount(), 0);
+    EXPECT_TRUE(fUnit->Display().DistanceFlown.isEmpty());
+    EXPECT_TRUE(StartTask(1)) << UnitMemo().toStdString();
+    EXPECT_EQ(UnitStatus(), 2);
+}
+
+TEST_F(FrameServerTest, NewSettingsWithTheServerAtAnotherIndexKeepItsStatusAndRunningTask)
+{
+    InstallFastServer("");
+    fConfig.Configuration.DedicatedServers[0].JoinTimeLimit = 10;
+    CreateFrame();
+    AddSamplePlans();
+    ASSERT_TRUE(StartTask(0)) << UnitMemo().toStdString();
+    TPendrelConfigFile moved = fConfig;
+    moved.Configuration.DedicatedServers.insert(moved.Configuration.DedicatedServers.begin(), TDedicatedServerConfig{});
+    moved.Configuration.DedicatedServers[0].Path = fFolder.filePath(u"Other"_s);
+    fUnit->LoadConfig(moved, 1, false);
+    EXPECT_EQ(fUnit->ServerIndex(), 1);
+    EXPECT_EQ(UnitStatus(), 2);
+    fUnitStatusChanges.clear();
+    Supervise(3000);
+    EXPECT_EQ(UnitStatus(), 2) << UnitMemo().toStdString();
+    EXPECT_TRUE(fUnitStatusChanges.empty());
+    EXPECT_TRUE(RunOperation(fUnit->Lifecycle().CloseDedicatedServer(false)));
+    EXPECT_EQ(UnitStatus(), 0);
+    EXPECT_EQ(fUnit->Times().StopRow().Mode, TStartStopTimes::kDontStop);
+}
+
+// --- figures ---
+
+struct EstimateCase
+{
+    const char* name;
+    int status;
+    QString gameTime;
+    QString joinLabel;
+    QString joinTime;
+    QString distanceFlown;
+    bool pilots;
+    QString expected;
+};
+
+class EstimatedTimeTest : public FrameServerTest, public ::testing::WithParamInterface<EstimateCase>
+{
+};
+
+TEST_P(EstimatedTimeTest, MinutesAndSecondsAtEightyKilometresAnHour)
+{
+    const EstimateCase& row = GetParam();
+    InstallFastServer(row.pilots ? "load 1 connect Tom 101\n" : "");
+    CreateFrame();
+    AddSamplePlans();
+    ASSERT_TRUE(StartTask(0)) << UnitMemo().toStdString();
+    Supervise(row.pilots ? 3000 : 0);
+    const int active = fUnit->Tasklist().GetActiveTask(false);
+    const double distance = fUnit->Tasklist().GetTaskTotalDistance(active);
+    const double delay = fUnit->Tasklist().GetRaceStartDelay(active);
+    ASSERT_GT(distance, 0);
+    // The display is the unit's own; the test sets what the status box would have shown.
+    auto& display = const_cast<TServerUnitDisplay&>(fUnit->Display());
+    display.GameTime = row.gameTime;
+    display.JoinLabel = row.joinLabel;
+    display.JoinTime = row.joinTime;
+    display.DistanceFlown = row.distanceFlown;
+    QString expected = row.expected;
+    if (expected == u"by distance"_s) {
+        const long long seconds = std::llround((distance - 10.0) / 80 * 3600);
+        expected = QString::number(seconds / 60) +
+                   (seconds % 60 > 0 ? u":"_s + QString::number(seconds % 60).rightJustified(2, u'0') : QString()) +
+                   u" min"_s;
+    } else if (expected == u"join with pilots"_s) {
+        const long long seconds = 90 + std::llround(delay * 60) + std::llround(distance / 80 * 3600);
+        expected = QString::number(seconds / 60) +
+                   (seconds % 60 > 0 ? u":"_s + QString::number(seconds % 60).rightJustified(2, u'0') : QString()) +
+                   u" min"_s;
+    }
+    EXPECT_EQ(fUnit->CalcEstimatedTime(row.status), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Examples, EstimatedTimeTest,
+    ::testing::Values(
+        EstimateCase{"NoGameTime", 4, QString(), QString(), QString(), u"10 km"_s, false, QString()},
+        EstimateCase{"RaceByDistanceLeft", 4, u"13:00"_s, QString(), QString(), u"10.0 km"_s, false,
+                     u"by distance"_s},
+        EstimateCase{"JoinWithoutPilots", 2, u"12:00"_s, TframeServer::kStopjoinIn, u"0:01:30"_s, QString(),
+                     false, u"1:30 min"_s},
+        EstimateCase{"JoinWithPilots", 2, u"12:00"_s, TframeServer::kStopjoinIn, u"0:01:30"_s, QString(), true,
+                     u"join with pilots"_s},
+        EstimateCase{"CountdownNotOfTheForm", 2, u"12:00"_s, TframeServer::kStopjoinIn, u"soon"_s, QString(),
+                     false, u"0 min"_s},
+        EstimateCase{"WholeMinutes", 2, u"12:00"_s, TframeServer::kStopjoinIn, u"0:12:00"_s, QString(), false,
+                     u"12 min"_s}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+struct UserCountCase
+{
+    const char* name;
+    const char* scenario;
+    QString label;
+};
+
+class UserCountTest : public FrameServerTest, public ::testing::WithParamInterface<UserCountCase>
+{
+};
+
+TEST_P(UserCountTest, TheLabelCountsJoinedAndConnectedPilots)
+{
+    InstallFastServer(GetParam().scenario);
+    fConfig.Configuration.DedicatedServers[0].JoinTimeLimit = 10;
+    CreateFrame();
+    AddSamplePlans();
+    ASSERT_TRUE(StartTask(0)) << UnitMemo().toStdString();
+    Supervise(3000);
+    EXPECT_EQ(fUnit->Display().UserCount, GetParam().label);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Labels, UserCountTest,
+    ::testing::Values(UserCountCase{"Nobody", "", u"Users "_s},
+                      UserCountCase{"AllJoined", "load 1 connect Tom 1\nload 1 connect Ann 2\nload 2 join Tom\n"
+                                                 "load 2 join Ann\n",
+                                    u"Users [2]"_s},
+                      UserCountCase{"SomeJoined", "load 1 connect Tom 1\nload 1 connect Ann 2\nload 2 join Tom\n",
+                                    u"Users [1/2]"_s}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+} // namespace

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "LifecycleFixture.h"
+#include "supervision/FrameServer.h"
+
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+// A whole supervision unit on a server folder set up as the operator's: the controller's part is played
+// by the fixture (refreshing the window map before every cycle, answering the unit's callbacks). On the
+// fake desktop with a virtual clock by default, on real simulator processes with the desktop backend.
+class UnitFixture : public LifecycleFixture
+{
+public:
+    explicit UnitFixture(Backend backend = Backend::Fake);
+    ~UnitFixture() override;
+
+    // The scenario of server folder index's pilots (see the simulator's README).
+    void WriteScenario(int index, const std::string& scenario);
+    void CreateFrame(TServerUnitView* view = nullptr);
+    // What the controller's timer does for the unit: refresh the window map, then one cycle.
+    void Cycle();
+    // Cycles every second until done says so or the time is spent (virtual on the fake, real on the
+    // desktop); whether done said so.
+    bool SuperviseUntil(const std::function<bool()>& done, std::uint32_t milliseconds);
+    void Supervise(std::uint32_t milliseconds);
+    bool RunOperation(TAsyncTask<bool> operation, std::uint32_t milliseconds = 60000);
+
+    int UnitStatus() const { return fUnit->GetStatus(); }
+    bool UnitMemoHas(const QString& line) const { return fUnit->StatusMemo().contains(line); }
+    int EventCount(int event) const;
+    QString UnitMemo() const { return fUnit->StatusMemo().join(u'\n'); }
+
+    std::unique_ptr<TframeServer> fUnit;
+    std::vector<std::pair<int, QString>> fEvents;
+    std::vector<int> fUnitStatusChanges;
+    int fConfigRefreshes = 0;
+    // How often the controller's timer runs the cycle.
+    std::uint32_t fCycleMs = 1000;
+
+private:
+    void Step(std::uint32_t milliseconds);
+};
