@@ -56,15 +56,18 @@ void TServerInputBox::Send(const QStringList& lines)
 
 void TServerInputBox::tmrNextLineTimer()
 {
-    if (!fWaiting.empty() && Known()) {
+    if (fWaiting.empty()) {
+        tmrNextLine.Stop();
+        return;
+    }
+    if (Known()) {
         WriteToUserInput(fWaiting.front());
         fWaiting.pop_front();
     }
-    // The spacing runs after every line that has another behind it; a box that vanished meanwhile
+    // Every line is followed by the spacing, also the last one of a text: the box's new text must not
+    // replace the old one before the server has taken it with its Enter. A box that vanished meanwhile
     // keeps the rest waiting for the next server window.
-    if (fWaiting.empty()) {
-        tmrNextLine.Stop();
-    } else if (!tmrNextLine.Enabled()) {
+    if (!tmrNextLine.Enabled()) {
         tmrNextLine.Start();
     }
 }

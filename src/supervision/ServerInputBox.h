@@ -14,8 +14,9 @@ class WindowSystem;
 class TCondorWindow;
 
 // The server's input box, where a confirmed line beginning with "." is a server command and any other
-// line is chat that every pilot reads. Lines of one text leave 100 ms apart without holding up the
-// program; a text given meanwhile waits behind them, so lines keep their order.
+// line is chat that every pilot reads. Lines leave at least 100 ms apart, so that the server has taken
+// one with its Enter before the next replaces the box's text, without holding up the program; a text
+// given meanwhile waits behind the others, so lines keep their order.
 //
 // Chat lines are made safe on the way: one that would begin with "." (after the blanks and control
 // characters the server drops) gets a leading "_", so a pilot's name or words never become a command.

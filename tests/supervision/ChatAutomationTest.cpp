@@ -93,6 +93,22 @@ TEST_F(ChatAutomationTest, WithoutAnInputBoxAnOperatorsTextIsLostButKeptInTheHis
     EXPECT_EQ(fChat->History().Texts(), (QStringList{u"anybody there?"_s, u".start"_s}));
 }
 
+TEST_F(ChatAutomationTest, TextsGivenOneAfterTheOtherLeaveATenthOfASecondApart)
+{
+    StartWithTwoPilots();
+    fChat->SendTextToServer(u"Hello"_s, false);
+    fChat->SendUserListText(u".kick 101"_s);
+    fChat->SendTextToServer(u"Bye"_s, false);
+    EXPECT_EQ(fChat->InputBox().Waiting(), 2);
+    Wait(kReactionMs);
+    EXPECT_EQ(NewOutput(), QStringList{u"Server: Hello"_s});
+    Wait(TServerInputBox::kLineSpacingMs);
+    EXPECT_EQ(NewOutput(), (QStringList{u"Tom was kicked."_s, u"Tom disconnected."_s}));
+    Wait(TServerInputBox::kLineSpacingMs);
+    EXPECT_EQ(NewOutput(), QStringList{u"Server: Bye"_s});
+    EXPECT_EQ(fChat->InputBox().Waiting(), 0);
+}
+
 TEST_F(ChatAutomationTest, LinesLeftWhenTheInputBoxVanishesLeaveOnceEachWhenItIsBack)
 {
     StartTask();
@@ -748,7 +764,7 @@ TEST_F(ChatAutomationTest, APilotListCommandOrAnOperatorsCommandIsObeyed)
     StartWithTwoPilots();
     fUsers.KickUser(u"101"_s);
     fChat->SendTextToServer(u"  .ban 102"_s, false);
-    Wait(kReactionMs);
+    Wait(TServerInputBox::kLineSpacingMs + kReactionMs);
     EXPECT_EQ(NewOutput(), (QStringList{u"Tom was kicked."_s, u"Tom disconnected."_s, u"Anna was banned."_s,
                                         u"Anna disconnected."_s}));
 }
