@@ -69,8 +69,9 @@ void TClockWaits::Poll()
     // The longest overdue first, then in the order the waits began.
     std::stable_sort(due.begin(), due.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     for (const auto& [overdue, id] : due) {
-        const auto found = std::find_if(fWaiting.begin(), fWaiting.end(),
-                                        [id](const Waiting& waiting) { return waiting.Id == id; });
+        const auto found =
+            std::find_if(fWaiting.begin(), fWaiting.end(),
+                         [waitId = id](const Waiting& waiting) { return waiting.Id == waitId; });
         if (found == fWaiting.end()) {
             continue;
         }

@@ -90,6 +90,10 @@ TframeServer::TframeServer(Parts parts, int serverIndex, const TPendrelConfigFil
     ConnectUserList();
     fTasklist = std::make_unique<TTaskList>(*fTaskBox, fConfig, serverIndex);
     fHostIni = std::make_unique<TCDSConfigFile>(directory);
+    fLogs = std::make_unique<TServerLogs>(TServerLogs::Parts{parts.Clock, fConfig.Configuration, *fTasklist,
+                                                             *fUserList, serverIndex,
+                                                             QFileInfo(fConfig.ConfigFile()).absolutePath()});
+    ConnectLogs();
     fInterpreter = std::make_unique<TServerOutputInterpreter>(parts.Windows, *fUserList, *this,
                                                               fConfig.Configuration, serverIndex);
     fLifecycle = std::make_unique<TServerLifecycle>(
@@ -134,6 +138,20 @@ TWindowPositionConfig TframeServer::Positions() const
 QString TframeServer::DividerSection() const
 {
     return u"Server"_s + QString::number(fServerIndex);
+}
+
+void TframeServer::ConnectLogs()
+{
+    if (fParts.View) {
+        fLogs->SetStatusView(&fParts.View->StatusMemo());
+        fLogs->SetServerOutputView(&fParts.View->ServerOutputMemo());
+    }
+    fLogs->OnGiveMeStartDateTime = [this] { return fStartDateTime; };
+    fLogs->OnNewStatusText = [this](const QString& text, const QString& serverName) {
+        if (OnNewStatusText) {
+            OnNewStatusText(text, serverName);
+        }
+    };
 }
 
 void TframeServer::ConnectUserList()
@@ -206,6 +224,7 @@ void TframeServer::LoadConfig(const TPendrelConfigFile& config, int serverIndex,
     }
     fTasklist->LoadConfig(fConfig, serverIndex);
     fInterpreter->SetServerIndex(serverIndex);
+    fLogs->SetServerIndex(serverIndex);
     fLifecycle->LoadConfig(serverIndex);
     DisplayServerVersion(resetAutoTime);
     PublishDisplay();
@@ -806,41 +825,22 @@ void TframeServer::PublishDisplay()
 
 void TframeServer::WriteText(const QString& s)
 {
-    const qsizetype excess = fStatusMemo.size() - (kStatusMemoLines - 1);
-    if (excess > 0) {
-        fStatusMemo.remove(0, excess);
-        if (fParts.View) {
-            fParts.View->RemoveOldestStatusLines(static_cast<int>(excess));
-        }
-    }
-    fStatusMemo << s;
-    if (fParts.View) {
-        fParts.View->AppendStatusLine(s);
-    }
-    if (OnNewStatusText) {
-        const TDedicatedServerConfig* server = Server();
-        OnNewStatusText(s, server ? server->DisplayName : QString());
-    }
+    fLogs->WriteText(s);
 }
 
 void TframeServer::WriteServerOutput(const QString& textLine)
 {
-    fServerOutputMemo << textLine;
-    if (fParts.View) {
-        fParts.View->AppendServerOutputLine(textLine);
-    }
+    fLogs->WriteServerOutput(textLine);
 }
 
 void TframeServer::SaveLogfile()
 {
-    fServerOutputMemo.clear();
-    if (fParts.View) {
-        fParts.View->ClearServerOutput();
-    }
+    fLogs->SaveLogfile();
 }
 
 void TframeServer::ScanRaceResultFiles()
 {
+    fLogs->ScanRaceResultFiles();
 }
 
 // --- chat ---

@@ -11,6 +11,7 @@
 #include "supervision/ClockTimer.h"
 #include "supervision/ServerLifecycle.h"
 #include "supervision/ServerListHooks.h"
+#include "supervision/ServerLogs.h"
 #include "supervision/ServerOutputHandler.h"
 #include "supervision/ServerOutputInterpreter.h"
 #include "supervision/ServerUnitView.h"
@@ -56,7 +57,6 @@ public:
         TServerListHooks* ServerLists = nullptr;   // none: nothing published
     };
 
-    static constexpr int kStatusMemoLines = 2000;
     static inline const QString kStopjoinIn = QStringLiteral("Stopjoin in:");
     static inline const QString kRaceStartsIn = QStringLiteral("Race starts in:");
 
@@ -141,8 +141,9 @@ public:
     int ServerIndex() const { return fServerIndex; }
 
     const TServerUnitDisplay& Display() const { return fDisplay; }
-    const QStringList& StatusMemo() const { return fStatusMemo; }
-    const QStringList& ServerOutputMemo() const { return fServerOutputMemo; }
+    const QStringList& StatusMemo() const { return fLogs->StatusMemo().Lines(); }
+    const QStringList& ServerOutputMemo() const { return fLogs->ServerOutputMemo().Lines(); }
+    TServerLogs& Logs() { return *fLogs; }
     TUserList& UserList() { return *fUserList; }
     TTaskList& Tasklist() { return *fTasklist; }
     TConfiguration& Config() { return fConfig.Configuration; }
@@ -178,6 +179,7 @@ private:
     TWindowPositionConfig Positions() const;
     QString DividerSection() const;
     void ConnectUserList();
+    void ConnectLogs();
     // The steps of CheckServer while the server window exists, and once after it has gone.
     void CheckVisibleServer(int& status);
     void ServerHasGone(int& status);
@@ -207,6 +209,7 @@ private:
     std::unique_ptr<TUserList> fUserList;
     std::unique_ptr<TTaskList> fTasklist;
     std::unique_ptr<TCDSConfigFile> fHostIni;
+    std::unique_ptr<TServerLogs> fLogs;
     std::unique_ptr<TServerOutputInterpreter> fInterpreter;
     std::unique_ptr<TServerLifecycle> fLifecycle;
     TStartStopTimes fTimes;
@@ -232,6 +235,4 @@ private:
     TServerUnitDisplay fDisplay;
     TServerUnitDisplay fShownDisplay;
     bool fDisplayShown = false;
-    QStringList fStatusMemo;
-    QStringList fServerOutputMemo;
 };

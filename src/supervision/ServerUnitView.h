@@ -7,6 +7,7 @@
 #include <array>
 
 class TListBoxView;
+class TMemoView;
 
 // How a mode label of the start or stop row is drawn.
 enum class TModeLabelColour
@@ -64,11 +65,9 @@ public:
 
     // Called after a change, at most once per supervision cycle.
     virtual void ShowDisplay(const TServerUnitDisplay& display) = 0;
-    // The status memo and the server-output memo.
-    virtual void AppendStatusLine(const QString& line) = 0;
-    virtual void RemoveOldestStatusLines(int count) = 0;
-    virtual void AppendServerOutputLine(const QString& line) = 0;
-    virtual void ClearServerOutput() = 0;
+    // The status memo and the server-output memo; they must live as long as the unit.
+    virtual TMemoView& StatusMemo() = 0;
+    virtual TMemoView& ServerOutputMemo() = 0;
     // The pilot and flight-plan list boxes; they must live as long as the unit.
     virtual TListBoxView& PilotList() = 0;
     virtual TListBoxView& FlightPlanList() = 0;

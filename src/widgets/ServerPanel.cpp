@@ -13,8 +13,6 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
-#include <QTextBlock>
-#include <QTextCursor>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -100,7 +98,8 @@ void showIfChanged(const TServerUnitDisplay* old, const TServerUnitDisplay& now,
 
 TServerPanel::TServerPanel(QWidget* parent)
     : QWidget(parent), fStatusMemo(newMemo(u"mmoStatus"_s, QPlainTextEdit::WidgetWidth)),
-      fServerOutputMemo(newMemo(u"mmoDS"_s, QPlainTextEdit::NoWrap)), fUsersLabel(new QLabel(u"Users"_s)),
+      fServerOutputMemo(newMemo(u"mmoDS"_s, QPlainTextEdit::NoWrap)), fStatusMemoView(fStatusMemo),
+      fServerOutputMemoView(fServerOutputMemo), fUsersLabel(new QLabel(u"Users"_s)),
       fPilots(newList(u"lstUsers"_s)), fFlightPlans(newList(u"lstFlightplans"_s)), fPilotView(fPilots),
       fFlightPlanView(fFlightPlans), fSplitter(new QSplitter(Qt::Vertical))
 {
@@ -285,36 +284,6 @@ void TServerPanel::showStatusPanels(const TServerUnitDisplay* old, const TServer
             fStatusPanels[i]->setText(display.StatusPanels[i]);
         }
     }
-}
-
-void TServerPanel::AppendStatusLine(const QString& line)
-{
-    fStatusMemo->appendPlainText(line);
-}
-
-void TServerPanel::RemoveOldestStatusLines(int count)
-{
-    if (count <= 0) {
-        return;
-    }
-    QTextDocument* lines = fStatusMemo->document();
-    if (count >= lines->blockCount()) {
-        fStatusMemo->clear();
-        return;
-    }
-    QTextCursor cursor(lines);
-    cursor.setPosition(lines->findBlockByNumber(count).position(), QTextCursor::KeepAnchor);
-    cursor.removeSelectedText();
-}
-
-void TServerPanel::AppendServerOutputLine(const QString& line)
-{
-    fServerOutputMemo->appendPlainText(line);
-}
-
-void TServerPanel::ClearServerOutput()
-{
-    fServerOutputMemo->clear();
 }
 
 int TServerPanel::UpperPanelHeight() const

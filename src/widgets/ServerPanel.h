@@ -3,6 +3,7 @@
 #include "flightplans/TaskList.h"
 #include "supervision/ServerUnitView.h"
 #include "widgets/ListWidgetView.h"
+#include "widgets/PlainTextMemoView.h"
 
 #include <QWidget>
 
@@ -32,10 +33,8 @@ public:
 
     // Sets only what changed since the last display: it comes every second for every server.
     void ShowDisplay(const TServerUnitDisplay& display) override;
-    void AppendStatusLine(const QString& line) override;
-    void RemoveOldestStatusLines(int count) override;
-    void AppendServerOutputLine(const QString& line) override;
-    void ClearServerOutput() override;
+    TMemoView& StatusMemo() override { return fStatusMemoView; }
+    TMemoView& ServerOutputMemo() override { return fServerOutputMemoView; }
     TListBoxView& PilotList() override { return fPilotView; }
     TListBoxView& FlightPlanList() override { return fFlightPlanView; }
     int UpperPanelHeight() const override;
@@ -78,6 +77,8 @@ private:
 
     QPlainTextEdit* fStatusMemo;
     QPlainTextEdit* fServerOutputMemo;
+    TPlainTextMemoView fStatusMemoView;
+    TPlainTextMemoView fServerOutputMemoView;
     QLabel* fUsersLabel;
     QListWidget* fPilots;
     QListWidget* fFlightPlans;

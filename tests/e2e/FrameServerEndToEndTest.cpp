@@ -5,6 +5,7 @@
 #include "UnitFixture.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 using namespace Qt::Literals::StringLiterals;
@@ -56,6 +57,10 @@ protected:
         config.CloseServerAfterAllLanding.CloseServer = true;
         config.CloseServerAfterAllLanding.OnlyWhenNobodyTalks = false;
         config.CloseServerAfterAllLanding.AfterMinutes = 0;
+        config.Logfile.UseLogfiles = true;
+        config.Logfile.SaveAsCSV = true;
+        config.Logfile.Filename = u"Race-<FPL>-<RACENUMBER>.csv"_s;
+        config.Logfile.RaceResultFile = u"Result-<FPL>-<RACENUMBER>.csv"_s;
         CreateFrame();
         for (int number = 1; number <= 3; ++number) {
             const QFileInfo plan(SamplePlan(number));
@@ -84,11 +89,32 @@ TEST_F(FrameServerEndToEndTest, FourPilotsFlyTwoTasksInARowAndTheUnitStartsEachN
         return RaceResults().size() == 2 && UnitStatus() == 2 && !fUnit->OperationRunning();
     };
     ASSERT_TRUE(SuperviseUntil(thirdTaskLoaded, 90000)) << UnitMemo().toStdString();
-    EXPECT_EQ(fUnit->StatusMemo().count(u"Race started."_s), 2);
-    EXPECT_EQ(fUnit->StatusMemo().count(u"CDS is closed."_s), 2);
+    EXPECT_EQ(MemoCount(u"Race started."_s), 2);
+    EXPECT_EQ(MemoCount(u"CDS is closed."_s), 2);
     EXPECT_EQ(fUnit->Tasklist().GetActiveTask(false), 2);
     EXPECT_EQ(EventCount(AutomaticTextEvent::TaskStarts), 2);
     EXPECT_EQ(EventCount(AutomaticTextEvent::JoinTimeIsOver), 2);
+
+    // Each race left its log and a copy of its own race result file.
+    const QDir logs(fFolder.filePath(u"logs"_s));
+    const QStringList logFiles = logs.entryList({u"Race-*.csv"_s}, QDir::Files, QDir::Name);
+    const QStringList copies = logs.entryList({u"Result-*.csv"_s}, QDir::Files, QDir::Name);
+    EXPECT_EQ(logFiles.size(), 2) << logs.entryList(QDir::Files).join(u' ').toStdString();
+    ASSERT_EQ(copies.size(), 2) << UnitMemo().toStdString();
+    EXPECT_TRUE(copies[0].startsWith(u"Result-Sample1"_s));
+    EXPECT_TRUE(copies[1].startsWith(u"Result-Sample2"_s));
+    QStringList results = RaceResults();
+    results.sort();
+    for (int race = 0; race < 2; ++race) {
+        QFile copy(logs.filePath(copies[race]));
+        QFile original(QDir(QDir(ServerDirectory(0)).filePath(u"RaceResults"_s)).filePath(results[race]));
+        ASSERT_TRUE(copy.open(QIODevice::ReadOnly) && original.open(QIODevice::ReadOnly));
+        EXPECT_EQ(copy.readAll(), original.readAll()) << "race " << race;
+    }
+    QFile firstLog(logs.filePath(logFiles.value(0)));
+    ASSERT_TRUE(firstLog.open(QIODevice::ReadOnly));
+    const QString log = QString::fromLatin1(firstLog.readAll());
+    EXPECT_TRUE(log.contains(u"Tom;T1;"_s)) << log.left(3000).toStdString();
 }
 
 TEST_F(FrameServerEndToEndTest, AServerKilledInARaceIsReportedHostIniIsRestoredAndTheUnitStartsAgain)

@@ -134,7 +134,7 @@ TEST_F(FrameServerTest, AWholeTaskRunsUnattendedAndTheNextFlightPlanStartsByItse
 
     EXPECT_TRUE(IsSubsequence({2, 3, 4, 0, 1, 2, 3, 4, 0, 1, 2}, fUnitStatusChanges))
         << Joined(fUnitStatusChanges).toStdString();
-    EXPECT_EQ(fUnit->StatusMemo().count(u"Race started."_s), 2);
+    EXPECT_EQ(MemoCount(u"Race started."_s), 2);
     EXPECT_EQ(EventCount(AutomaticTextEvent::JoinTimeIsOver), 2);
     EXPECT_EQ(EventCount(AutomaticTextEvent::TaskStarts), 2);
     EXPECT_GE(EventCount(AutomaticTextEvent::CloseWarningAfterAllLanded), 2);

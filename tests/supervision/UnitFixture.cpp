@@ -99,3 +99,11 @@ int UnitFixture::EventCount(int event) const
     return static_cast<int>(
         std::count_if(fEvents.begin(), fEvents.end(), [event](const auto& sent) { return sent.first == event; }));
 }
+
+int UnitFixture::MemoCount(const QString& line) const
+{
+    const QString ending = QStringLiteral(":> ") + line;
+    const QStringList& memo = fUnit->StatusMemo();
+    return static_cast<int>(
+        std::count_if(memo.begin(), memo.end(), [&ending](const QString& text) { return text.endsWith(ending); }));
+}

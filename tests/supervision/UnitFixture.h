@@ -29,7 +29,9 @@ public:
     bool RunOperation(TAsyncTask<bool> operation, std::uint32_t milliseconds = 60000);
 
     int UnitStatus() const { return fUnit->GetStatus(); }
-    bool UnitMemoHas(const QString& line) const { return fUnit->StatusMemo().contains(line); }
+    // Lines of the status memo with that text after their time stamp.
+    int MemoCount(const QString& line) const;
+    bool UnitMemoHas(const QString& line) const { return MemoCount(line) > 0; }
     int EventCount(int event) const;
     QString UnitMemo() const { return fUnit->StatusMemo().join(u'\n'); }
 

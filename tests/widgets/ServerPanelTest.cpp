@@ -349,24 +349,24 @@ TEST_F(ServerPanelTest, TheStatusMemoLosesItsOldestLinesAndTheOutputMemoIsCleare
     auto* status = part<QPlainTextEdit>(u"mmoStatus"_s);
     auto* output = part<QPlainTextEdit>(u"mmoDS"_s);
     for (const QString& line : {u"one"_s, u"two"_s, u"three"_s, u"four"_s, u"five"_s}) {
-        fPanel.AppendStatusLine(line);
+        fPanel.StatusMemo().appendLine(line);
     }
-    fPanel.AppendServerOutputLine(u"21:05:12 Ann joined"_s);
-    fPanel.AppendServerOutputLine(u"21:05:14 Bob joined"_s);
+    fPanel.ServerOutputMemo().appendLine(u"21:05:12 Ann joined"_s);
+    fPanel.ServerOutputMemo().appendLine(u"21:05:14 Bob joined"_s);
     EXPECT_EQ(lines(output), (QStringList{u"21:05:12 Ann joined"_s, u"21:05:14 Bob joined"_s}));
     EXPECT_TRUE(status->isReadOnly());
     EXPECT_TRUE(output->isReadOnly());
 
-    fPanel.RemoveOldestStatusLines(0);
+    fPanel.StatusMemo().removeFirstLines(0);
     EXPECT_EQ(lines(status).size(), 5);
-    fPanel.RemoveOldestStatusLines(2);
+    fPanel.StatusMemo().removeFirstLines(2);
     EXPECT_EQ(lines(status), (QStringList{u"three"_s, u"four"_s, u"five"_s}));
-    fPanel.AppendStatusLine(u"six"_s);
+    fPanel.StatusMemo().appendLine(u"six"_s);
     EXPECT_EQ(lines(status), (QStringList{u"three"_s, u"four"_s, u"five"_s, u"six"_s}));
-    fPanel.RemoveOldestStatusLines(10);
+    fPanel.StatusMemo().removeFirstLines(10);
     EXPECT_EQ(lines(status), QStringList());
 
-    fPanel.ClearServerOutput();
+    fPanel.ServerOutputMemo().clear();
     EXPECT_EQ(lines(output), QStringList());
     EXPECT_EQ(lines(status), QStringList()) << "the other memo is its own";
 }
@@ -528,11 +528,11 @@ TEST_F(ServerPanelTest, FlightPlanLinesAreDrawnAsTheirLookSays)
 TEST_F(ServerPanelTest, AFilledPanelIsDrawn)
 {
     fPanel.ShowDisplay(RaceDisplay());
-    fPanel.AppendStatusLine(u"15.12.2026 21:01:40 (UTC) :> Race started."_s);
-    fPanel.AppendStatusLine(u"15.12.2026 21:02:05 (UTC) :> Server is running"_s);
+    fPanel.StatusMemo().appendLine(u"15.12.2026 21:01:40 (UTC) :> Race started."_s);
+    fPanel.StatusMemo().appendLine(u"15.12.2026 21:02:05 (UTC) :> Server is running"_s);
     for (const QString& line : {u"21:01:40 Race started."_s, u"21:03:12 Ann Keller: good luck everybody"_s,
                                 u"21:04:55 Bob Stone crossed the start line"_s}) {
-        fPanel.AppendServerOutputLine(line);
+        fPanel.ServerOutputMemo().appendLine(line);
     }
     for (const QString& pilot : {u"Ann Keller"_s, u"Bob Stone"_s, u"Cleo Marsh"_s, u"Dan Ruiz"_s}) {
         fPanel.PilotList().insertItem(99, pilot);
