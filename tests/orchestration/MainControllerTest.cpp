@@ -164,6 +164,24 @@ TEST_F(ControllerFixture, ASecondInstanceOnTheSameFolderSaysSoAndChangesNothing)
     EXPECT_EQ(fileBytes(SettingsFile()), settings);
 }
 
+TEST_F(ControllerFixture, AnIdleStartWaitsForTheSetupAndRunsOnceItSavedAServer)
+{
+    ASSERT_TRUE(StartController());
+    ASSERT_TRUE(fController->NoSettings());
+    ASSERT_FALSE(fController->TimerEnabled());
+    int setups = 0;
+    fController->OnRunSetup = [this, &setups] {
+        ++setups;
+        WriteSettings({InstallServer(u"A"_s, 56311)});
+        return true;
+    };
+    fController->RunSetup();
+    EXPECT_EQ(setups, 1);
+    EXPECT_FALSE(fController->NoSettings());
+    EXPECT_EQ(fView.Tabs, QStringList{u"A"_s});
+    EXPECT_TRUE(fController->TimerEnabled());
+}
+
 // --- tabs ---
 
 TEST_F(ControllerFixture, AServerWithoutItsProgramGetsNoTabAndLookupsGoByServerIndex)
