@@ -53,11 +53,15 @@ TEST_F(MainWindowTest, ShowsTheProgramLogAndOnePanelPerUnit)
     EXPECT_TRUE(fWindow.ProgramLog()->toPlainText().contains(u":> Program is started at "_s));
     EXPECT_EQ(fWindow.ProgramLog()->maximumBlockCount(), TMainController::kLogLines);
 
-    RunFor(3000);
-    const QImage image = fWindow.grab().toImage();
     const QString folder = QString::fromUtf8(PENDREL_SCREENSHOT_DIR);
     QDir().mkpath(folder);
-    image.save(QDir(folder).filePath(u"main-window.png"_s));
+    fWindow.grab().save(QDir(folder).filePath(u"main-window.png"_s));
+    ASSERT_TRUE(fController->StartServer(0));
+    RunFor(20000);
+    fWindow.Pages()->setCurrentIndex(1);
+    EXPECT_TRUE(fWindow.ProgramLog()->toPlainText().contains(u" from A:> Started task on CDS."_s))
+        << fWindow.ProgramLog()->toPlainText().toStdString();
+    fWindow.grab().save(QDir(folder).filePath(u"main-window-server.png"_s));
 }
 
 TEST_F(MainWindowTest, TabsFollowTheServersWhenTheyChange)
