@@ -68,6 +68,8 @@ public:
     TChatAutomation& operator=(const TChatAutomation&) = delete;
     ~TChatAutomation();
 
+    void SetServerIndex(int serverIndex) { fServerIndex = serverIndex; }
+
     // --- sending ---
     // A text of the operator (or of the controller for all servers): one beginning with "." is a
     // command and goes out unchanged; any other is wrapped and said as chat. Lost when the server

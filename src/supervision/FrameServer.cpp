@@ -87,8 +87,9 @@ TframeServer::TframeServer(Parts parts, int serverIndex, const TPendrelConfigFil
     fTaskBox = parts.View ? &parts.View->FlightPlanList() : &fOwnTaskBox;
     fServerLists = parts.ServerLists ? parts.ServerLists : &fNoServerLists;
     fUserList = std::make_unique<TUserList>(parts.Clock, &pilotBox);
-    ConnectUserList();
     fTasklist = std::make_unique<TTaskList>(*fTaskBox, fConfig, serverIndex);
+    CreateChat();
+    ConnectUserList();
     fHostIni = std::make_unique<TCDSConfigFile>(directory);
     fLogs = std::make_unique<TServerLogs>(TServerLogs::Parts{parts.Clock, fConfig.Configuration, *fTasklist,
                                                              *fUserList, serverIndex,
@@ -154,9 +155,49 @@ void TframeServer::ConnectLogs()
     };
 }
 
+void TframeServer::CreateChat()
+{
+    TChatAutomation::Hooks hooks;
+    hooks.Status = [this] { return GetStatus(); };
+    hooks.Countdowns = [this] {
+        TCountdowns countdowns;
+        countdowns.JoinLabel = fDisplay.JoinLabel;
+        countdowns.JoinTime = fCurrentJoinTime;
+        countdowns.RaceStartTime = fCurrentRaceStartTime;
+        return countdowns;
+    };
+    hooks.WriteText = [this](const QString& line) { WriteText(line); };
+    hooks.TaskDatabase = [this] { return TaskDatabaseFacts(); };
+    hooks.CloseCountdownMs = [this] {
+        return static_cast<std::uint32_t>(std::max(0, fConfig.Configuration.CloseServerAfterAllLanding.AfterMinutes)) *
+               60000U;
+    };
+    hooks.MillisecondsToForcedStop = [this] { return MillisecondsToForcedStop(); };
+    fChat = std::make_unique<TChatAutomation>(
+        TChatAutomation::Parts{fParts.Windows, fParts.Clock, *fCondorWindow, *fUserList, *fTasklist,
+                               fConfig.Configuration},
+        std::move(hooks), fServerIndex);
+}
+
+TTaskDatabaseFacts TframeServer::TaskDatabaseFacts() const
+{
+    TTaskDatabaseFacts facts;
+    facts.Known = fServerLists->CTDB();
+    return facts;
+}
+
+qint64 TframeServer::MillisecondsToForcedStop() const
+{
+    const TTimeRowDisplay& row = fTimes.StopRow();
+    const double days = row.Moment.value() - fTimes.Now().value();
+    return std::max<qint64>(0, std::llround(days * 86400000.0));
+}
+
 void TframeServer::ConnectUserList()
 {
     fUserList->SetOnSendStatusTextToServer([this](const QString& text) { WriteText(text); });
+    fUserList->SetOnSendTextToServer([this](const QString& text) { fChat->SendUserListText(text); });
+    fUserList->SetOnFirstUserConnected([this] { fChat->UserListOnFirstUserConnected(); });
 }
 
 void TframeServer::ConnectLifecycle()
@@ -167,6 +208,11 @@ void TframeServer::ConnectLifecycle()
     life.OnPrepareNextTask = [this] { PrepareAllStufForNextTask(); };
     life.OnTaskStopped = [this](int oldStatus) { DoWorkForTaskStop(oldStatus); };
     life.OnServerClosed = [this] { fTimes.ChangeStopServerLabel(TStartStopTimes::kDontStop); };
+    life.OnTaskLoaded = [this] {
+        fChat->ChangeLargerJoinTime();
+        fChat->SwitchPeriodicalText();
+    };
+    life.OnSendTextToServer = [this](const QString& text) { fChat->SendTextToServer(text, false); };
     life.OnBringOwnWindowToFront = [this] {
         if (OnBringOwnWindowToFront) {
             OnBringOwnWindowToFront();
@@ -225,6 +271,7 @@ void TframeServer::LoadConfig(const TPendrelConfigFile& config, int serverIndex,
     fTasklist->LoadConfig(fConfig, serverIndex);
     fInterpreter->SetServerIndex(serverIndex);
     fLogs->SetServerIndex(serverIndex);
+    fChat->SetServerIndex(serverIndex);
     fLifecycle->LoadConfig(serverIndex);
     DisplayServerVersion(resetAutoTime);
     PublishDisplay();
@@ -384,6 +431,9 @@ void TframeServer::CheckVisibleServer(int& status)
         fLifecycle->HideServer(false);
     }
     status = GetStatus();
+    if (fChat->PeriodicalTextRunning() && fConfig.Configuration.PeriodicalText.StopWhenRaceStarts && status == 4) {
+        fChat->StopPeriodicalText();
+    }
     if (status > 1) {
         ShowTaskFigures(status);
     }
@@ -438,6 +488,7 @@ void TframeServer::PollTimers()
     tmrNotTalkingTimer.Poll();
     tmrCloseServerIn.Poll();
     fUserList->VoteKickTimer().Poll();
+    fChat->Poll();
 }
 
 // --- the flight-plan box and the status box ---
@@ -557,7 +608,11 @@ void TframeServer::CheckFlownDistance(const QString& newDistance)
 int TframeServer::CloseServerHandling(int status)
 {
     const TCloseServerAfterAllLandingConfig& close = fConfig.Configuration.CloseServerAfterAllLanding;
-    if (fUserList->Count() > 0 && status > 3 && close.CloseServer && fUserList->AreAllUsersLanded()) {
+    if (fUserList->Count() == 0) {
+        fKickSent = false;
+    }
+    // Kicked pilots take a moment to leave; they get no second countdown and warning meanwhile.
+    if (fUserList->Count() > 0 && !fKickSent && status > 3 && close.CloseServer && fUserList->AreAllUsersLanded()) {
         if (!close.OnlyWhenNobodyTalks) {
             fNotTalking = true;
         } else if (!fNotTalking && !tmrNotTalkingTimer.Enabled()) {
@@ -609,6 +664,7 @@ void TframeServer::tmrCloseServerInTimer()
     if (fUserList->Count() > 0) {
         WriteText(u"Server will be closed now."_s);
         fUserList->KickAllUsers();
+        fKickSent = true;
     }
 }
 
@@ -626,12 +682,15 @@ void TframeServer::DoWorkForTaskStop(int status)
     SaveLogfile();
     fServerLists->SendCTDB();
     fJoinIsRunning = false;
+    fChat->StopTaskInfoCoolDown();
     fWarnedIfForced = false;
     ClearTaskFields();
     fUserList->ServerStopped();
     fTasklist->ServerStopped();
     tmrCloseServerIn.Stop();
     SetCompetitionStarted(-1);
+    fChat->StopPeriodicalText();
+    fChat->StopServerInfoCoolDown();
     fInterpreter->SetLastServerText({});
     fWaitForRace = false;
     ChangeStopServerLabel(TStartStopTimes::kDontStop);
@@ -787,6 +846,7 @@ void TframeServer::DisplayServerVersion(bool resetAutoTime)
     if (resetAutoTime) {
         fTimes.ResetTimes();
     }
+    fChat->SwitchPeriodicalText();
 }
 
 void TframeServer::DisplayStatus(int status)
@@ -847,6 +907,7 @@ void TframeServer::ScanRaceResultFiles()
 
 void TframeServer::AddEvent(int event, const QString& someText)
 {
+    fChat->AddEvent(event, someText);
     if (OnAddEvent) {
         OnAddEvent(event, someText);
     }
@@ -854,20 +915,17 @@ void TframeServer::AddEvent(int event, const QString& someText)
 
 void TframeServer::InfoTextHandling(const QString& textLine, const QString& textCommand)
 {
-    Q_UNUSED(textLine);
-    Q_UNUSED(textCommand);
+    fChat->InfoTextHandling(textLine, textCommand);
 }
 
 void TframeServer::VoteForKickHandling(const QString& textLine)
 {
-    if (fConfig.Configuration.UseVoteKick) {
-        fUserList->VoteKick(textLine);
-    }
+    fChat->VoteForKickHandling(textLine);
 }
 
 void TframeServer::CheckForAbuse(const QString& textLine)
 {
-    Q_UNUSED(textLine);
+    fChat->CheckForAbuse(textLine);
 }
 
 // --- server lists ---

@@ -8,6 +8,7 @@
 #include "settings/PendrelConfigFile.h"
 #include "flightplans/TaskList.h"
 #include "supervision/AsyncTask.h"
+#include "supervision/ChatAutomation.h"
 #include "supervision/ClockTimer.h"
 #include "supervision/ServerLifecycle.h"
 #include "supervision/ServerListHooks.h"
@@ -81,7 +82,7 @@ public:
     std::function<void(int serverIndex, int port)> OnServerUseAnotherPort;
     // The program's own main window back to the foreground after a server window took it.
     std::function<void()> OnBringOwnWindowToFront;
-    // Automatic-text events as the chat automation receives them.
+    // Every automatic-text event the unit raises, after the chat has taken it.
     std::function<void(int event, const QString& someText)> OnAddEvent;
 
     // Takes a new copy of the settings, the server now at serverIndex; its status goes with it.
@@ -144,6 +145,7 @@ public:
     const QStringList& StatusMemo() const { return fLogs->StatusMemo().Lines(); }
     const QStringList& ServerOutputMemo() const { return fLogs->ServerOutputMemo().Lines(); }
     TServerLogs& Logs() { return *fLogs; }
+    TChatAutomation& Chat() { return *fChat; }
     TUserList& UserList() { return *fUserList; }
     TTaskList& Tasklist() { return *fTasklist; }
     TConfiguration& Config() { return fConfig.Configuration; }
@@ -180,6 +182,9 @@ private:
     QString DividerSection() const;
     void ConnectUserList();
     void ConnectLogs();
+    void CreateChat();
+    TTaskDatabaseFacts TaskDatabaseFacts() const;
+    qint64 MillisecondsToForcedStop() const;
     // The steps of CheckServer while the server window exists, and once after it has gone.
     void CheckVisibleServer(int& status);
     void ServerHasGone(int& status);
@@ -210,6 +215,7 @@ private:
     std::unique_ptr<TTaskList> fTasklist;
     std::unique_ptr<TCDSConfigFile> fHostIni;
     std::unique_ptr<TServerLogs> fLogs;
+    std::unique_ptr<TChatAutomation> fChat;
     std::unique_ptr<TServerOutputInterpreter> fInterpreter;
     std::unique_ptr<TServerLifecycle> fLifecycle;
     TStartStopTimes fTimes;
@@ -229,6 +235,7 @@ private:
     bool fWantMoreServersSended = false;
     bool fNotTalking = false;
     bool fWarnedIfForced = false;
+    bool fKickSent = false; // the close countdown kicked the pilots, who have not all left yet
     QString fOldLeaderForServerlist;
     QString fOldFlownDistanceForServerlist;
 

@@ -663,6 +663,11 @@ void TServerLifecycle::ClickStartStopButton()
 
 void TServerLifecycle::SendCommand(const QString& command)
 {
+    if (OnSendTextToServer) {
+        // Paced with the unit's other lines, so neither overwrites the other in the box.
+        OnSendTextToServer(command);
+        return;
+    }
     fParts.Windows.setWindowText(fParts.Window.UserInput(), command.toStdU16String());
     fParts.Windows.postKeyDownEnter(fParts.Window.UserInput());
 }

@@ -81,6 +81,8 @@ public:
     std::function<void()> OnServerClosed;
     // The program's own main window back to the foreground; nothing without a window.
     std::function<void()> OnBringOwnWindowToFront;
+    // Types a command into the server's input box; without it, the lifecycle types it itself.
+    std::function<void(const QString& command)> OnSendTextToServer;
 
     // --- the public operations; each result means "done" ---
     TAsyncTask<bool> StartDedicatedServer(TCompetitionVariables competitionVariables, int taskId,

@@ -269,7 +269,8 @@ void TServerPanel::showFields(const TServerUnitDisplay* old, const TServerUnitDi
         {&TServerUnitDisplay::EstimatedTime, fEstimatedTime},
     };
     for (const auto& [value, field] : fields) {
-        showIfChanged(old, display, value, [field](const QString& text) { field->setText(text); });
+        QLineEdit* edit = field; // clang 14 cannot capture a structured binding
+        showIfChanged(old, display, value, [edit](const QString& text) { edit->setText(text); });
     }
     showIfChanged(old, display, &TServerUnitDisplay::JoinLabel,
                   [this](const QString& text) { fJoinLabel->setText(text); });

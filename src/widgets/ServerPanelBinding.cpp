@@ -2,6 +2,7 @@
 
 #include "supervision/FrameServer.h"
 #include "widgets/ServerPanel.h"
+#include "widgets/ServerSendLine.h"
 
 void BindServerPanel(TServerPanel& panel, TframeServer& unit)
 {
@@ -18,6 +19,7 @@ void BindServerPanel(TServerPanel& panel, TframeServer& unit)
                      [&unit](TDateTime moment) { unit.Times().SetStopMoment(moment); });
     QObject::connect(&panel, &TServerPanel::flightPlanSelectionChanged, &panel,
                      [&unit] { unit.TaskSelectionChanged(); });
+    panel.SetSendLine(new TServerSendLine(unit.Chat()));
     panel.SetFlightPlanLineLook([&unit](int row, bool selected) {
         return unit.Tasklist().LineLook(row, unit.GetStatus(), selected);
     });

@@ -1,12 +1,12 @@
 #pragma once
 
+#include <QListWidget>
 #include <QPointer>
 #include <QWidget>
 
 #include <optional>
 
 class QLineEdit;
-class QListWidget;
 class QPushButton;
 class TChatAutomation;
 

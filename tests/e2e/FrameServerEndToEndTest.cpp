@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -129,6 +131,59 @@ TEST_F(FrameServerEndToEndTest, AServerKilledInARaceIsReportedHostIniIsRestoredA
     EXPECT_EQ(fUnit->UserCount(), 0);
     ASSERT_TRUE(StartTask(1)) << UnitMemo().toStdString();
     EXPECT_EQ(UnitStatus(), 2);
+}
+
+class ChatThroughTheUnitTest : public UnitFixture
+{
+protected:
+    ChatThroughTheUnitTest() : UnitFixture(Backend::Desktop) {}
+
+    QStringList ServerOutput()
+    {
+        const platform::WindowHandle output = fUnit->CondorWindow().ServerOutput();
+        return QString::fromStdU16String(Windows().windowText(output, 65536)).split(u"\r\n"_s);
+    }
+};
+
+TEST_F(ChatThroughTheUnitTest, APilotAskingForTheTaskGetsItAndAPilotWhoSwearsIsWarnedThenKicked)
+{
+    InstallServer(0, {u"Scenario=scenario.txt"_s});
+    WriteScenario(0, "load 1 connect Tom 101\n"
+                     "load 1 connect Anna 102\n"
+                     "load 2 join Tom\n"
+                     "load 2 join Anna\n"
+                     "load 20 chat Tom TASKINFO please\n"
+                     "load 40 chat Anna what the fuck\n"
+                     "load 60 chat Anna fuck it\n");
+    TConfiguration& config = fConfig.Configuration;
+    config.DedicatedServers[0].AutomaticStart = false;
+    config.WordWrap = 100;
+    config.AutomaticText = QStringList(TConfiguration::kAutomaticTextCount, QString());
+    config.AutomaticText[AutomaticTextEvent::UserAskForTaskInfo] = u"%TASKINFO%"_s;
+    config.BadWords.UseIt = true;
+    config.BadWords.BadWords = {u"fuck"_s};
+    config.BadWords.Action = static_cast<std::uint8_t>(BadWordAction::KickAfterWarning);
+    config.BadWords.Warning = u"%USER%, mind your language!"_s;
+    fCycleMs = 250;
+    CreateFrame();
+    const QFileInfo plan(SamplePlan(1));
+    fUnit->Tasklist().AddTask(plan.fileName(), plan.filePath(), -1, false, false);
+    TCompetitionVariables none;
+    InitCompetitionVariables(none);
+    ASSERT_TRUE(RunOperation(fUnit->Lifecycle().StartDedicatedServer(none, 0, QString(), false, false), 20000))
+        << UnitMemo().toStdString();
+
+    const QString welcome = u"Server: Welcome to the wonderful "_s + fUnit->Tasklist().GetLandscape(0) + u'.';
+    const QStringList wanted = {welcome, u"Server: Anna, mind your language!"_s, u"Anna was kicked."_s};
+    const auto allShown = [&] {
+        const QStringList output = ServerOutput();
+        return std::all_of(wanted.begin(), wanted.end(), [&output](const QString& line) { return output.contains(line); });
+    };
+    EXPECT_TRUE(SuperviseUntil(allShown, 30000)) << ServerOutput().join(u'\n').toStdString();
+    const QStringList output = ServerOutput();
+    EXPECT_FALSE(output.contains(u"Tom was kicked."_s));
+    EXPECT_EQ(output.count(welcome), 1);
+    EXPECT_TRUE(UnitMemoHas(u"Kick user \"Anna\" because of bad language."_s)) << UnitMemo().toStdString();
 }
 
 } // namespace

@@ -137,7 +137,8 @@ TEST_F(FrameServerTest, AWholeTaskRunsUnattendedAndTheNextFlightPlanStartsByItse
     EXPECT_EQ(MemoCount(u"Race started."_s), 2);
     EXPECT_EQ(EventCount(AutomaticTextEvent::JoinTimeIsOver), 2);
     EXPECT_EQ(EventCount(AutomaticTextEvent::TaskStarts), 2);
-    EXPECT_GE(EventCount(AutomaticTextEvent::CloseWarningAfterAllLanded), 2);
+    EXPECT_EQ(EventCount(AutomaticTextEvent::CloseWarningAfterAllLanded), 2);
+    EXPECT_EQ(MemoCount(u"Server will be closed now."_s), 2) << UnitMemo().toStdString();
     EXPECT_EQ(fUnit->Tasklist().GetActiveTask(false), 2) << "the third flight plan of the list runs now";
     EXPECT_EQ(fUnit->Display().StatusPanels[0], u"Server is running"_s);
     EXPECT_EQ(fUnit->Display().StatusPanels[3], u"Task is online"_s);
@@ -279,7 +280,7 @@ flight 165 chat Tom see you
 flight 180 chat Ann bye
 )";
 
-TEST_F(FrameServerTest, DISABLED_WithoutTheQuietOptionTheCloseCountdownStartsWhenAllHaveLandedAndKicksThemAtItsEnd)
+TEST_F(FrameServerTest, WithoutTheQuietOptionTheCloseCountdownStartsWhenAllHaveLandedAndKicksThemAtItsEnd)
 {
     InstallFastServer(kTwoPilotsLandThenChat, {u"RaceMinutes=600"_s}, 1);
     fConfig.Configuration.CloseServerAfterAllLanding.AfterMinutes = 1;
