@@ -471,6 +471,27 @@ bool TMainController::StartServer(int frameIndex)
     return unit.RunOperation(unit.Lifecycle().StartDedicatedServer(fresh, -1, QString(), false, false));
 }
 
+void TMainController::SentTextToAllServers(const QString& s, bool saveHistory)
+{
+    if (saveHistory) {
+        fSendHistory.Append(s);
+        fSendHistory.Enter();
+    }
+    for (TFrameList& entry : fFrameList) {
+        if (entry.ServerFrame && entry.ServerFrame->GetStatus() > 0) {
+            entry.ServerFrame->Chat().SendTextToServer(s, false);
+        }
+    }
+}
+
+bool TMainController::SomeServerActive() const
+{
+    return std::any_of(fFrameList.begin(), fFrameList.end(), [](const TFrameList& entry) {
+        return entry.ServerFrame && entry.ServerFrame->GetStatus() >= 1 &&
+               entry.ServerFrame->GetStatus() <= 4;
+    });
+}
+
 // --- the main timer ---
 
 bool TMainController::TimerEnabled() const

@@ -4,6 +4,7 @@
 #include "orchestration/StartParameters.h"
 #include "serverwindow/WindowRefresh.h"
 #include "settings/DataFolderChooser.h"
+#include "supervision/SendHistory.h"
 
 #include <QLockFile>
 #include <QString>
@@ -92,7 +93,11 @@ public:
     int GetFrameIndexFromServerIndex(int serverIndex) const;
     void RunSetup();
     bool StartServer(int frameIndex);
-    void SendTextToAllServers(const QString& text);
+    // The operator's text to every server that runs; with saveHistory it is kept for the send line.
+    void SentTextToAllServers(const QString& s, bool saveHistory);
+    // Some unit's server runs (status 1 to 4): the line that sends to all servers is on.
+    bool SomeServerActive() const;
+    TSendHistory& SendHistory() { return fSendHistory; }
 
     // --- callbacks of the units ---
     void OnNewServerNeeded(const QString& task, int serverIndex, bool& serverStarted,
@@ -154,6 +159,7 @@ private:
     TWindowRefresh fWindowRefresh;
     std::vector<TFrameList> fFrameList;
     TStartParameters fStartParameters;
+    TSendHistory fSendHistory;
 
     QString fAppDirectory;
     bool fUseAppDir = false;

@@ -7,6 +7,7 @@
 #include "widgets/WindowPositionKeeper.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -46,15 +47,17 @@ QWidget* TfrmMain::CreateCommonTab()
     mmoMain->setReadOnly(true);
     mmoMain->setMaximumBlockCount(TMainController::kLogLines);
     layout->addWidget(mmoMain, 1);
-    layout->addWidget(new QLabel(u"Send this text to all active dedicated servers"_s, tab));
+    lblSendLine = new QLabel(u"Send this text to all active dedicated servers"_s, tab);
+    layout->addWidget(lblSendLine);
     auto* sendRow = new QHBoxLayout;
     edText = new QLineEdit(tab);
     edText->setObjectName(u"edText"_s);
     btnSendMessage = new QPushButton(u"Send"_s, tab);
     btnSendMessage->setObjectName(u"btnSendMessage"_s);
-    // Sending to every server belongs to the chat automation; until it is connected the line stays off.
-    edText->setEnabled(false);
-    btnSendMessage->setEnabled(false);
+    edText->installEventFilter(this);
+    connect(edText, &QLineEdit::returnPressed, this, [this] { SendLineText(); });
+    connect(btnSendMessage, &QPushButton::clicked, this, [this] { SendLineText(); });
+    EnableSendLine();
     sendRow->addWidget(edText, 1);
     sendRow->addWidget(btnSendMessage);
     layout->addLayout(sendRow);
@@ -102,6 +105,45 @@ void TfrmMain::SetServerTabCaption(int page, const QString& caption)
 void TfrmMain::ServerStatusChanged(int page, int status)
 {
     lblStatus->setText(u"%1: status %2"_s.arg(pgcMain->tabText(page)).arg(status));
+    EnableSendLine();
+}
+
+void TfrmMain::EnableSendLine()
+{
+    const bool active = fController && fController->SomeServerActive();
+    for (QWidget* part : std::initializer_list<QWidget*>{edText, btnSendMessage, lblSendLine}) {
+        part->setEnabled(active);
+    }
+}
+
+void TfrmMain::SendLineText()
+{
+    if (!fController || edText->text().isEmpty()) {
+        return;
+    }
+    fController->SentTextToAllServers(edText->text(), true);
+    edText->clear();
+}
+
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != edText || !fController) {
+        return QMainWindow::eventFilter(watched, event);
+    }
+    if (event->type() == QEvent::FocusIn) {
+        fController->SendHistory().Enter();
+    } else if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Up || key == Qt::Key_Down) {
+            TSendHistory& history = fController->SendHistory();
+            if (const auto text = key == Qt::Key_Up ? history.Up() : history.Down()) {
+                edText->setText(*text);
+                edText->end(false);
+            }
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TfrmMain::BringToFront()

@@ -41,11 +41,17 @@ public:
     QPlainTextEdit* ProgramLog() const { return mmoMain; }
     TServerPanel* Panel(int page) const;
 
+    QLineEdit* SendLine() const { return edText; }
+    QPushButton* SendButton() const { return btnSendMessage; }
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* CreateCommonTab();
+    void SendLineText();
+    void EnableSendLine();
 
     TMainController* fController = nullptr;
     std::unique_ptr<TWindowPositionKeeper> fWindowsPosition;
@@ -54,5 +60,6 @@ private:
     QPlainTextEdit* mmoMain;
     QLineEdit* edText;
     QPushButton* btnSendMessage;
+    QLabel* lblSendLine;
     QLabel* lblStatus;
 };

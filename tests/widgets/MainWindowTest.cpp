@@ -5,10 +5,13 @@
 
 #include "ControllerFixture.h"
 #include "settings/PendrelConfigFile.h"
+#include "supervision/FrameServer.h"
 #include "widgets/ServerPanel.h"
 
 #include <QDir>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTabWidget>
 
 using namespace Qt::Literals::StringLiterals;
@@ -56,8 +59,17 @@ TEST_F(MainWindowTest, ShowsTheProgramLogAndOnePanelPerUnit)
     const QString folder = QString::fromUtf8(PENDREL_SCREENSHOT_DIR);
     QDir().mkpath(folder);
     fWindow.grab().save(QDir(folder).filePath(u"main-window.png"_s));
+    EXPECT_FALSE(fWindow.SendLine()->isEnabled()) << "no server runs yet";
     ASSERT_TRUE(fController->StartServer(0));
     RunFor(20000);
+    EXPECT_TRUE(fWindow.SendLine()->isEnabled());
+    fWindow.SendLine()->setText(u"Welcome to the demo"_s);
+    fWindow.SendButton()->click();
+    EXPECT_EQ(fWindow.SendLine()->text(), QString());
+    EXPECT_EQ(fController->SendHistory().Texts(), QStringList{u"Welcome to the demo"_s});
+    RunFor(3000);
+    EXPECT_TRUE(Unit(0).ServerOutputMemo().join(u'\n').contains(u"Welcome to the demo"_s))
+        << Unit(0).ServerOutputMemo().join(u'\n').toStdString();
     fWindow.Pages()->setCurrentIndex(1);
     EXPECT_TRUE(fWindow.ProgramLog()->toPlainText().contains(u" from A:> Started task on CDS."_s))
         << fWindow.ProgramLog()->toPlainText().toStdString();
