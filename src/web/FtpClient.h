@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+class TCurlHandle;
+
+// A session with an FTP server: folders are entered level by level relative to the login folder, listed,
+// created, and files are stored or fetched in the current one. One connection is kept for the session.
+// Every operation returns false (or nothing) on failure with ErrorText set.
+class TFtpClient
+{
+public:
+    struct TServer
+    {
+        // "host" or "host:port".
+        QString Host;
+        QString Username;
+        QString Password;
+        bool Passive = true;
+    };
+    enum class ItemType { File, Directory, Other };
+    struct TItem
+    {
+        QString Name;
+        ItemType Type = ItemType::Other;
+    };
+
+    TFtpClient();
+    ~TFtpClient();
+    TFtpClient(const TFtpClient&) = delete;
+    TFtpClient& operator=(const TFtpClient&) = delete;
+
+    bool Connect(const TServer& server);
+    bool Connected() const { return fCurl != nullptr; }
+    void Disconnect();
+
+    std::optional<QList<TItem>> List();
+    bool MakeDir(const QString& name);
+    bool ChangeDir(const QString& name);
+    bool Upload(const QString& localFile, const QString& remoteName);
+    std::optional<QByteArray> Download(const QString& remoteName);
+
+    // The levels entered since the login, outermost first.
+    const QStringList& CurrentDir() const { return fDir; }
+    const QString& ErrorText() const { return fError; }
+
+    // One line of a Unix-style detailed listing; nothing for lines that are not items.
+    static std::optional<TItem> ParseListLine(const QString& line);
+
+private:
+    QByteArray Url(const QStringList& levels, const QString& file = {}) const;
+    bool Fail(const QString& text);
+    bool Run();
+    void ResetTransfer();
+
+    TServer fServer;
+    std::unique_ptr<TCurlHandle> fCurl;
+    QStringList fDir;
+    QString fError;
+};

@@ -1,0 +1,62 @@
+#include "LocalServer.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+
+#include <stdexcept>
+
+namespace {
+constexpr int kStartLimitMs = 30000;
+constexpr int kEventLimitMs = 60000;
+} // namespace
+
+TLocalServer::TLocalServer(const QString& script, const QStringList& options)
+{
+    fProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    fProcess.start(QStringLiteral(PENDREL_TEST_PYTHON),
+                   QStringList{QStringLiteral(PENDREL_TEST_SERVERS_DIR) + u'/' + script, QStringLiteral("--folder"),
+                               fFolder.path()}
+                       << options);
+    QDeadlineTimer limit(kStartLimitMs);
+    QByteArray output;
+    while (!output.contains('\n') && !limit.hasExpired() && fProcess.waitForReadyRead(limit.remainingTime())) {
+        output += fProcess.readAll();
+    }
+    if (!output.startsWith("READY ")) {
+        throw std::runtime_error("test server did not start: " + output.toStdString());
+    }
+    fPort = output.mid(6).trimmed().toInt();
+}
+
+TLocalServer::~TLocalServer()
+{
+    fProcess.terminate();
+    if (!fProcess.waitForFinished(kStartLimitMs)) {
+        fProcess.kill();
+        fProcess.waitForFinished();
+    }
+}
+
+QList<QJsonObject> TLocalServer::Messages() const
+{
+    QList<QJsonObject> messages;
+    for (int number = 1;; ++number) {
+        QFile file(fFolder.filePath(QStringLiteral("message%1.json").arg(number)));
+        if (!file.open(QIODevice::ReadOnly)) {
+            return messages;
+        }
+        messages.append(QJsonDocument::fromJson(file.readAll()).object());
+    }
+}
+
+bool ProcessEventsUntil(const bool& done)
+{
+    QDeadlineTimer limit(kEventLimitMs);
+    while (!done && !limit.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    }
+    return done;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// A mail or FTP server of the tests' own, running on 127.0.0.1 for the life of the object. Its folder
+// holds what it serves (FTP) or what it received (mail, one JSON file per message, parsed by Python's
+// standard mail parser) and the throwaway CA that signed its certificate.
+class TLocalServer
+{
+public:
+    // script: "smtp_server.py" or "ftp_server.py"; options are passed on.
+    explicit TLocalServer(const QString& script, const QStringList& options = {});
+    ~TLocalServer();
+    TLocalServer(const TLocalServer&) = delete;
+    TLocalServer& operator=(const TLocalServer&) = delete;
+
+    int Port() const { return fPort; }
+    QString Address() const { return QStringLiteral("127.0.0.1:%1").arg(fPort); }
+    QString Folder() const { return fFolder.path(); }
+    QString CaFile() const { return fFolder.filePath(QStringLiteral("ca.pem")); }
+
+    // The messages received so far, oldest first.
+    QList<QJsonObject> Messages() const;
+
+private:
+    QTemporaryDir fFolder;
+    QProcess fProcess;
+    int fPort = 0;
+};
+
+// Runs the event loop until the flag is set, giving up after a generous real-time limit.
+bool ProcessEventsUntil(const bool& done);

@@ -1,0 +1,36 @@
+#!/usr/bin/env python3
+"""An FTP server for the tests serving one folder to one user. With --read-only the user may list and
+fetch but not create or store anything.
+
+Prints "READY <port>" when it accepts connections; runs until killed."""
+import argparse
+import logging
+import sys
+
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.servers import FTPServer
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--folder", required=True)
+    parser.add_argument("--user", default="pilot")
+    parser.add_argument("--password", default="secret")
+    parser.add_argument("--read-only", action="store_true")
+    options = parser.parse_args()
+
+    logging.basicConfig(level=logging.WARNING)
+    authorizer = DummyAuthorizer()
+    authorizer.add_user(options.user, options.password, options.folder,
+                        perm="elr" if options.read_only else "elradfmw")
+    handler = FTPHandler
+    handler.authorizer = authorizer
+    handler.passive_ports = None
+    server = FTPServer(("127.0.0.1", 0), handler)
+    print("READY %d" % server.socket.getsockname()[1], flush=True)
+    server.serve_forever()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
