@@ -17,28 +17,6 @@ namespace {
 constexpr qsizetype kOutputLength = 65535;
 constexpr int kPilots = 20;
 
-// The supervision unit's side does its own work; here it takes the calls and does nothing.
-class TQuietHandler final : public TServerOutputHandler
-{
-public:
-    void UpdateServerList() override {}
-    void ServerlistUpdateJoinTime(int) override {}
-    void ServerlistUserAdd(const QString&, bool) override {}
-    void ServerlistUserDelete(const QString&, bool) override {}
-    void ServerlistUserJoined(const QString&, bool) override {}
-    void ServerlistUserEvent(int, const QString&, bool) override {}
-    void ServerlistTalking(const QString&, const QString&, bool) override {}
-    void AddEvent(int, const QString&) override {}
-    void InfoTextHandling(const QString&, const QString&) override {}
-    void VoteForKickHandling(const QString&) override {}
-    void CheckForAbuse(const QString&) override {}
-    void WriteText(const QString&) override {}
-    void WriteServerOutput(const QString&) override {}
-    void RefreshUserCountLabel() override {}
-    bool NotTalkingTimerRunning() const override { return false; }
-    void RestartNotTalkingTimer() override {}
-};
-
 QString Pilot(int number)
 {
     return u"Pilot%1"_s.arg(number, 2, 10, QChar(u'0'));
@@ -77,7 +55,7 @@ struct TCycleSetup
     platform::VirtualClock clock;
     platform::FakeWindowSystem windows{clock};
     TUserList users{clock, nullptr};
-    TQuietHandler handler;
+    TIgnoringOutputHandler handler; // the unit's side does its own work elsewhere
     TConfiguration configuration;
     TServerOutputInterpreter interpreter{windows, users, handler, configuration, 0};
     TServerTextLines oldLines{OldOutput()};

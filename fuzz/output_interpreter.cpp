@@ -25,27 +25,13 @@ namespace {
 constexpr std::size_t kMostCycles = 8;
 
 // What the supervision unit does with the interpreter's reports, as far as the pilot list is concerned.
-class PilotListHandler final : public TServerOutputHandler
+class PilotListHandler final : public TIgnoringOutputHandler
 {
 public:
     explicit PilotListHandler(TUserList& users) : fUsers(users) {}
 
-    void UpdateServerList() override {}
-    void ServerlistUpdateJoinTime(int) override {}
-    void ServerlistUserAdd(const QString&, bool) override {}
-    void ServerlistUserDelete(const QString&, bool) override {}
-    void ServerlistUserJoined(const QString&, bool) override {}
-    void ServerlistUserEvent(int, const QString&, bool) override {}
-    void ServerlistTalking(const QString&, const QString&, bool) override {}
-    void AddEvent(int, const QString&) override {}
-    void InfoTextHandling(const QString&, const QString&) override {}
     void VoteForKickHandling(const QString& textLine) override { fUsers.VoteKick(textLine); }
     void CheckForAbuse(const QString& textLine) override { fUsers.AddWarning(TextBeforeColon(textLine)); }
-    void WriteText(const QString&) override {}
-    void WriteServerOutput(const QString&) override {}
-    void RefreshUserCountLabel() override {}
-    bool NotTalkingTimerRunning() const override { return false; }
-    void RestartNotTalkingTimer() override {}
 
 private:
     static QString TextBeforeColon(const QString& line) { return line.section(u':', 0, 0); }

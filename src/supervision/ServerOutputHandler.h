@@ -35,3 +35,25 @@ public:
     virtual bool NotTalkingTimerRunning() const = 0;
     virtual void RestartNotTalkingTimer() = 0;
 };
+
+// A handler that takes every report and does nothing with it; a user overrides only what it needs.
+class TIgnoringOutputHandler : public TServerOutputHandler
+{
+public:
+    void UpdateServerList() override {}
+    void ServerlistUpdateJoinTime(int) override {}
+    void ServerlistUserAdd(const QString&, bool) override {}
+    void ServerlistUserDelete(const QString&, bool) override {}
+    void ServerlistUserJoined(const QString&, bool) override {}
+    void ServerlistUserEvent(int, const QString&, bool) override {}
+    void ServerlistTalking(const QString&, const QString&, bool) override {}
+    void AddEvent(int, const QString&) override {}
+    void InfoTextHandling(const QString&, const QString&) override {}
+    void VoteForKickHandling(const QString&) override {}
+    void CheckForAbuse(const QString&) override {}
+    void WriteText(const QString&) override {}
+    void WriteServerOutput(const QString&) override {}
+    void RefreshUserCountLabel() override {}
+    bool NotTalkingTimerRunning() const override { return false; }
+    void RestartNotTalkingTimer() override {}
+};

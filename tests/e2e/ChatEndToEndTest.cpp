@@ -17,18 +17,11 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 // What the unit hands the chat of the interpreter's findings; the rest is not looked at here.
-class TChatHandler final : public TServerOutputHandler
+class TChatHandler final : public TIgnoringOutputHandler
 {
 public:
     TChatHandler(TChatAutomation& chat, QStringList& memo) : fChat(chat), fMemo(memo) {}
 
-    void UpdateServerList() override {}
-    void ServerlistUpdateJoinTime(int) override {}
-    void ServerlistUserAdd(const QString&, bool) override {}
-    void ServerlistUserDelete(const QString&, bool) override {}
-    void ServerlistUserJoined(const QString&, bool) override {}
-    void ServerlistUserEvent(int, const QString&, bool) override {}
-    void ServerlistTalking(const QString&, const QString&, bool) override {}
     void AddEvent(int event, const QString& someText) override { fChat.AddEvent(event, someText); }
     void InfoTextHandling(const QString& textLine, const QString& textCommand) override
     {
@@ -37,10 +30,6 @@ public:
     void VoteForKickHandling(const QString& textLine) override { fChat.VoteForKickHandling(textLine); }
     void CheckForAbuse(const QString& textLine) override { fChat.CheckForAbuse(textLine); }
     void WriteText(const QString& s) override { fMemo << s; }
-    void WriteServerOutput(const QString&) override {}
-    void RefreshUserCountLabel() override {}
-    bool NotTalkingTimerRunning() const override { return false; }
-    void RestartNotTalkingTimer() override {}
 
 private:
     TChatAutomation& fChat;

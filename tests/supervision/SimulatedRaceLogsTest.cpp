@@ -40,27 +40,13 @@ flight 90 endrace
 )";
 
 // The unit's side of the interpreter as far as the logs go: the lines it writes reach the memos.
-class TLogsHandler final : public TServerOutputHandler
+class TLogsHandler final : public TIgnoringOutputHandler
 {
 public:
     explicit TLogsHandler(TServerLogs& logs) : fLogs(logs) {}
 
-    void UpdateServerList() override {}
-    void ServerlistUpdateJoinTime(int) override {}
-    void ServerlistUserAdd(const QString&, bool) override {}
-    void ServerlistUserDelete(const QString&, bool) override {}
-    void ServerlistUserJoined(const QString&, bool) override {}
-    void ServerlistUserEvent(int, const QString&, bool) override {}
-    void ServerlistTalking(const QString&, const QString&, bool) override {}
-    void AddEvent(int, const QString&) override {}
-    void InfoTextHandling(const QString&, const QString&) override {}
-    void VoteForKickHandling(const QString&) override {}
-    void CheckForAbuse(const QString&) override {}
     void WriteText(const QString& s) override { fLogs.WriteText(s); }
     void WriteServerOutput(const QString& textLine) override { fLogs.WriteServerOutput(textLine); }
-    void RefreshUserCountLabel() override {}
-    bool NotTalkingTimerRunning() const override { return false; }
-    void RestartNotTalkingTimer() override {}
 
 private:
     TServerLogs& fLogs;
