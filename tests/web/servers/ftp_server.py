@@ -7,6 +7,7 @@ import argparse
 import logging
 import sys
 
+from parent_watch import exit_with_parent
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import FTPHandler
 from pyftpdlib.servers import FTPServer
@@ -19,6 +20,7 @@ def main():
     parser.add_argument("--password", default="secret")
     parser.add_argument("--read-only", action="store_true")
     options = parser.parse_args()
+    exit_with_parent()
 
     logging.basicConfig(level=logging.WARNING)
     authorizer = DummyAuthorizer()

@@ -13,8 +13,11 @@ import os
 import signal
 import socket
 import ssl
+import logging
 import subprocess
 import sys
+
+from parent_watch import exit_with_parent
 
 from aiosmtpd.controller import Controller
 from aiosmtpd.smtp import AuthResult, LoginPassword
@@ -78,7 +81,7 @@ def authenticator(user, password):
     def check(server, session, envelope, mechanism, auth_data):
         ok = isinstance(auth_data, LoginPassword) and auth_data.login.decode() == user \
             and auth_data.password.decode() == password
-        return AuthResult(success=ok)
+        return AuthResult(success=ok, handled=False)
     return check
 
 
@@ -95,6 +98,10 @@ def main():
     parser.add_argument("--password", default="secret")
     parser.add_argument("--close-on-data", action="store_true")
     options = parser.parse_args()
+    exit_with_parent()
+    # Quiet: the library warns about a field it deprecated itself, and the tests provoke failed
+    # handshakes on purpose; what the client saw is what the tests check.
+    logging.getLogger("mail.log").setLevel(logging.CRITICAL)
 
     cert, key = make_certificates(options.folder)
     context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
