@@ -133,7 +133,8 @@ void TLogDeliveryJob::UploadFiles()
     const bool done = ftp.Connect({.Host = config.Server.trimmed(),
                                    .Username = config.Username.Reveal(),
                                    .Password = config.Password.Reveal(),
-                                   .Passive = config.Passive}) &&
+                                   .Passive = config.Passive,
+                                   .CaFile = fCaFile}) &&
                       (DoFTPDirectoryWork(ftp), true) && UploadIfExists(ftp, fFiles.Logfile) &&
                       UploadIfExists(ftp, fFiles.RaceResultFile);
     if (!done) {

@@ -61,7 +61,9 @@ bool TFtpClient::Connect(const TServer& server)
         return Fail(QStringLiteral("Not a usable FTP server name: ") + server.Host.simplified());
     }
     fServer = server;
-    fCurl = std::make_unique<TCurlHandle>();
+    fCurl = std::make_unique<TCurlHandle>(server.CaFile);
+    curl_easy_setopt(fCurl->get(), CURLOPT_USE_SSL,
+                     static_cast<long>(server.RequireTls ? CURLUSESSL_ALL : CURLUSESSL_TRY));
     const QByteArray user = server.Username.toUtf8();
     const QByteArray password = server.Password.toUtf8();
     curl_easy_setopt(fCurl->get(), CURLOPT_USERNAME, user.constData());
