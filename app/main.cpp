@@ -6,6 +6,8 @@
 #include "OrderlyClose.h"
 #include "SignalPipe.h"
 #include "core/IniFileRegistry.h"
+#include "orchestration/CalendarGreeting.h"
+#include "orchestration/InstanceGuard.h"
 #include "orchestration/MainController.h"
 #include "platform/Clock.h"
 #include "platform/WindowSystem.h"
@@ -14,12 +16,14 @@
 #include "supervision/UserQuestions.h"
 #include "widgets/DialogQuestions.h"
 #include "widgets/MainWindow.h"
+#include "widgets/TrayIcon.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QSystemTrayIcon>
 
 #include <memory>
 
@@ -44,6 +48,7 @@ TMainController::StartOptions startOptions(const TCommandLine& line)
     options.ProgramDirectoryWritable =
         QFileInfo(options.ProgramDirectory).isWritable() || !QFileInfo::exists(options.ProgramDirectory);
     options.Arguments = line.StartParameters;
+    options.InstanceLockFile = TInstanceGuard::DefaultLockFile();
     return options;
 }
 
@@ -87,6 +92,11 @@ int runWindow(int argc, char** argv, const TCommandLine& line)
         controller.FinishClose();
         return 1;
     }
+    window.setWindowTitle(window.windowTitle() + CalendarGreeting(QDate::currentDate()));
+    TTrayIcon tray(window,
+                   {[&controller] { return controller.Config().Configuration.MinimizeToTray; },
+                    [&window] { window.close(); }},
+                   QSystemTrayIcon::isSystemTrayAvailable());
     window.KeepPosition();
     window.show();
     TSignalPipe signalPipe([&window](int) { window.close(); });

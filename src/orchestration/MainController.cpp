@@ -13,11 +13,15 @@
 #include "settings/PendrelConfigFile.h"
 #include "supervision/ClockTimer.h"
 #include "supervision/FrameServer.h"
+#include "supervision/UserQuestions.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+
+#include <optional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -89,6 +93,10 @@ bool TMainController::Start(const StartOptions& options)
         installation.isEmpty() ? QString() : GetFileVersion(QDir(installation).filePath(kProgramName)));
     fProcesses = std::make_unique<TProcesses>(fParts.Windows);
     ReadSettings();
+    if (!CheckSingleInstance(options.InstanceLockFile)) {
+        AbandonStart();
+        return false;
+    }
     if (fSettingsWritable) {
         WriteText(QString(), u"Program is started at "_s + DateTimeText());
         fCondorDirectory = installation;
@@ -96,6 +104,7 @@ bool TMainController::Start(const StartOptions& options)
         SetUpDefaults(changed);
         CheckSettingsComplete(changed);
         DeleteServerDebugFiles();
+        DeleteDebugLogFile();
     }
     if (fSaveUseAppDir && fSettingsWritable) {
         fConfig->Configuration.UseAppDir = true;
@@ -147,6 +156,57 @@ bool TMainController::TakeInstanceLock()
     fInstanceLock.reset();
     fAppDirectory.clear();
     return false;
+}
+
+// Whether this instance may go on beside another one of the computer, as the setting PreventDoubleStart
+// says: 0 without a test, 1 when the operator agrees, otherwise never.
+bool TMainController::CheckSingleInstance(const QString& lockFile)
+{
+    const int rule = fConfig->Configuration.PreventDoubleStart;
+    if (rule == 0 || lockFile.isEmpty()) {
+        return true;
+    }
+    fInstanceGuard = std::make_unique<TInstanceGuard>(lockFile);
+    if (fInstanceGuard->Acquire()) {
+        return true;
+    }
+    WriteText(QString(), u"Pendrel is already running (process %1)."_s.arg(fInstanceGuard->OtherProcessId()));
+    if (rule == 1 && AskToStartAnotherInstance()) {
+        return true;
+    }
+    WriteText(QString(), u"This instance closes."_s);
+    return false;
+}
+
+// Nothing is supervised yet, so waiting here for the answer holds up nobody.
+bool TMainController::AskToStartAnotherInstance()
+{
+    std::optional<bool> answer;
+    fParts.Questions.Ask(TUserQuestion::StartAnotherInstance(), [&answer](bool yes) { answer = yes; });
+    QEventLoop loop;
+    while (!answer) {
+        loop.processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return *answer;
+}
+
+// A start that ends before supervising touches nothing of the data folder on its way out.
+void TMainController::AbandonStart()
+{
+    if (TTraceLog::Installed() == fTrace.get()) {
+        TTraceLog::Install(nullptr);
+    }
+    fTrace.reset();
+    fInstanceGuard.reset();
+    fInstanceLock.reset();
+    fAppDirectory.clear();
+}
+
+void TMainController::DeleteDebugLogFile()
+{
+    if (fConfig->Configuration.Debugfile.ClearFileOnStart) {
+        QFile::remove(QDir(fAppDirectory).filePath(u"debug.txt"_s));
+    }
 }
 
 void TMainController::ReadSettings()
@@ -689,6 +749,7 @@ void TMainController::FinishClose()
         TTraceLog::Install(nullptr);
     }
     fTrace.reset();
+    fInstanceGuard.reset();
     fInstanceLock.reset();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "orchestration/FrameList.h"
+#include "orchestration/InstanceGuard.h"
 #include "orchestration/StartParameters.h"
 #include "serverwindow/WindowRefresh.h"
 #include "settings/DataFolderChooser.h"
@@ -56,6 +57,8 @@ public:
         bool ProgramDirectoryWritable = true;
         // The command-line arguments after the program name.
         QStringList Arguments;
+        // The mark another instance of the computer would hold; empty: no test for one.
+        QString InstanceLockFile;
     };
 
     static constexpr int kLogLines = 2000;
@@ -135,6 +138,10 @@ public:
 private:
     bool ChooseDataFolder(const StartOptions& options);
     bool TakeInstanceLock();
+    bool CheckSingleInstance(const QString& lockFile);
+    bool AskToStartAnotherInstance();
+    void AbandonStart();
+    void DeleteDebugLogFile();
     void ReadSettings();
     void SetUpDefaults(bool& changed);
     void CheckSettingsComplete(bool changed);
@@ -156,6 +163,7 @@ private:
     std::unique_ptr<TPortHelper> fPorts;
     std::unique_ptr<TClockTimer> tmrInterval;
     std::unique_ptr<QLockFile> fInstanceLock;
+    std::unique_ptr<TInstanceGuard> fInstanceGuard;
     TWindowRefresh fWindowRefresh;
     std::vector<TFrameList> fFrameList;
     TStartParameters fStartParameters;

@@ -32,6 +32,12 @@ TUserQuestion TUserQuestion::FixStopTime(bool beforeStart)
                                          "you want to fix the stop datetime?")};
 }
 
+TUserQuestion TUserQuestion::StartAnotherInstance()
+{
+    return {Kind::StartAnotherInstance, QStringLiteral("Attention"),
+            QStringLiteral("Pendrel is already running. Do you want to start another instance of Pendrel?")};
+}
+
 void THeadlessQuestions::Ask(const TUserQuestion& question, std::function<void(bool)> onAnswer)
 {
     const auto configured = fAnswers.find(question.Topic);

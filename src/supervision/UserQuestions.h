@@ -17,6 +17,7 @@ struct TUserQuestion
         CreateServerDebugFile,
         FixStartTime,
         FixStopTime,
+        StartAnotherInstance,
     };
 
     Kind Topic;
@@ -28,6 +29,7 @@ struct TUserQuestion
     // A start or stop moment confirmed in the past: fix it (Yes) or give up the automatic start or stop.
     static TUserQuestion FixStartTime();
     static TUserQuestion FixStopTime(bool beforeStart);
+    static TUserQuestion StartAnotherInstance();
 };
 
 // Where questions to the operator go: a dialog in the window, configured answers in a headless run, a

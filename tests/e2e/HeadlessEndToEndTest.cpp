@@ -117,6 +117,9 @@ protected:
         environment.insert(u"HOME"_s, fFolder.filePath(u"home"_s));
         environment.insert(u"XDG_CONFIG_HOME"_s, fFolder.filePath(u"home/.config"_s));
         environment.insert(u"XDG_DATA_HOME"_s, fFolder.filePath(u"home/.local/share"_s));
+        // The mark of a running instance lives in the temporary folder: one of this test's own.
+        QDir().mkpath(fFolder.filePath(u"tmp"_s));
+        environment.insert(u"TMPDIR"_s, fFolder.filePath(u"tmp"_s));
         fProgram.setProcessEnvironment(environment);
         fProgram.setProgram(QStringLiteral(PENDREL_BINARY));
         fProgram.setArguments({u"--headless"_s, u"--datadir="_s + DataFolder(), u"STARTALLSERVERS"_s});

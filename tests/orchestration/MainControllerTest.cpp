@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <optional>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -392,5 +394,97 @@ TEST_F(ControllerFixture, ClosingClosesEveryServerRestoresHostIniAndWritesTheClo
     EXPECT_TRUE(fController->FrameList().empty());
     EXPECT_TRUE(fController->ProgramLog().last().contains(u":> Program closed at "_s));
 }
+
+} // namespace
+
+namespace {
+
+struct AnotherInstanceCase
+{
+    const char* Name;
+    int preventDoubleStart;
+    std::optional<bool> answer; // none: no question expected
+    bool goesOn;
+};
+
+class AnotherInstanceTest : public ControllerFixture, public ::testing::WithParamInterface<AnotherInstanceCase>
+{
+};
+
+// The first controller holds the mark; the second one has a data folder of its own.
+TEST_P(AnotherInstanceTest, TheSettingDecidesWhetherTheSecondGoesOn)
+{
+    InstallCondor();
+    const QString mark = fFolder.filePath(u"instance.lock"_s);
+    fController = MakeController();
+    TMainController::StartOptions first;
+    first.ProgramDirectory = ProgramDirectory();
+    first.UserDirectory = fFolder.filePath(u"user"_s);
+    first.InstanceLockFile = mark;
+    ASSERT_TRUE(fController->Start(first));
+    const QString secondFolder = fFolder.filePath(u"second"_s);
+    TPendrelConfigFile settings(secondFolder, false);
+    settings.Configuration = settings.DefaultConfig();
+    settings.Configuration.PreventDoubleStart = GetParam().preventDoubleStart;
+    ASSERT_TRUE(QDir().mkpath(secondFolder) && settings.Save());
+    if (GetParam().answer) {
+        fQuestions.AnswerNext(*GetParam().answer);
+    }
+
+    TRecordingView secondView;
+    TMainController second(TMainController::Parts{fWindows, fTime.Clock, fTime.Waits, fQuestions, fRegistry,
+                                                  nullptr, &secondView});
+    TMainController::StartOptions options = first;
+    options.ProgramDirectory = secondFolder;
+    const bool started = second.Start(options);
+    second.FinishClose();
+
+    EXPECT_EQ(started, GetParam().goesOn);
+    ASSERT_EQ(fQuestions.Asked().size(), GetParam().answer ? 1u : 0u);
+    if (GetParam().answer) {
+        EXPECT_EQ(fQuestions.Asked()[0].Topic, TUserQuestion::Kind::StartAnotherInstance);
+    }
+    if (!started) {
+        EXPECT_TRUE(secondView.Log.join(u'\n').contains(u"Pendrel is already running"_s));
+        EXPECT_FALSE(QFile::exists(QDir(secondFolder).filePath(u"Pendrel.lock"_s)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, AnotherInstanceTest,
+                         ::testing::Values(AnotherInstanceCase{"NoTest", 0, std::nullopt, true},
+                                           AnotherInstanceCase{"AskedYes", 1, true, true},
+                                           AnotherInstanceCase{"AskedNo", 1, false, false},
+                                           AnotherInstanceCase{"OneOnly", 2, std::nullopt, false}),
+                         [](const auto& testCase) { return std::string(testCase.param.Name); });
+
+struct DebugFileCase
+{
+    const char* Name;
+    bool clearOnStart;
+};
+
+class DebugFileTest : public ControllerFixture, public ::testing::WithParamInterface<DebugFileCase>
+{
+};
+
+TEST_P(DebugFileTest, TheOldDebugFileGoesAtStartOnlyWhenTheSettingSaysSo)
+{
+    InstallCondor();
+    TPendrelConfigFile settings(ProgramDirectory(), false);
+    settings.Configuration = settings.DefaultConfig();
+    settings.Configuration.Debugfile.ClearFileOnStart = GetParam().clearOnStart;
+    ASSERT_TRUE(QDir().mkpath(ProgramDirectory()) && settings.Save());
+    QFile debug(QDir(ProgramDirectory()).filePath(u"debug.txt"_s));
+    ASSERT_TRUE(debug.open(QIODevice::WriteOnly));
+    debug.close();
+
+    ASSERT_TRUE(StartController());
+
+    EXPECT_EQ(debug.exists(), !GetParam().clearOnStart);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, DebugFileTest,
+                         ::testing::Values(DebugFileCase{"Cleared", true}, DebugFileCase{"Kept", false}),
+                         [](const auto& testCase) { return std::string(testCase.param.Name); });
 
 } // namespace
