@@ -22,6 +22,15 @@ namespace {
 constexpr int kStartFlightButtonWidth = 48;
 constexpr int kPictureSize = 16;
 
+// Setting the same picture again would repaint the toolbar every second.
+void showPicture(QAction* action, TPicture picture)
+{
+    const QIcon icon = PictureIcon(picture);
+    if (action->icon().cacheKey() != icon.cacheKey()) {
+        action->setIcon(icon);
+    }
+}
+
 } // namespace
 
 TCommandActions::TCommandActions(QMainWindow& window, QTabWidget& pages, QToolBar& toolbar)
@@ -41,8 +50,8 @@ void TCommandActions::CreateMenus(QMainWindow& window)
         fServerMenus[i] = mnuActions->addMenu(TServerCommands::kMenuCaptions[i]);
     }
     QMenu* tools = window.menuBar()->addMenu(u"&Tools"_s);
-    actScheduler = tools->addAction(u"Scheduler"_s);
-    actFlightplanEditor = tools->addAction(u"Flightplan Editor"_s);
+    mniScheduler = tools->addAction(u"Scheduler"_s);
+    mniFlightplanEditor = tools->addAction(u"Flightplan Editor"_s);
 }
 
 QAction* TCommandActions::AddAction(QMenu* menu, const QString& caption,
@@ -83,8 +92,8 @@ void TCommandActions::CreateToolbar(QToolBar& toolbar)
     fStartFlightButton->setMinimumWidth(kStartFlightButtonWidth);
     toolbar.addWidget(fStartFlightButton);
 
-    toolbar.addAction(actScheduler);
-    toolbar.addAction(actFlightplanEditor);
+    btnScheduler = toolbar.addAction(u"Scheduler"_s);
+    btnFPLEditor = toolbar.addAction(u"Flightplan Editor"_s);
     actOptions = toolbar.addAction(u"Options"_s);
     connect(actOptions, &QAction::triggered, this, [this] {
         if (fController) {
@@ -169,8 +178,8 @@ void TCommandActions::LoadMenu()
     for (QMenu* menu : fServerMenus) {
         menu->setEnabled(enabled);
     }
-    actScheduler->setEnabled(enabled);
-    actFlightplanEditor->setEnabled(enabled);
+    mniScheduler->setEnabled(enabled);
+    btnFPLEditor->setEnabled(enabled);
     ApplyStates();
 }
 
@@ -189,8 +198,10 @@ void TCommandActions::ApplyStates()
             }
         }
         const TframeServer* unit = frames[frameIndex].ServerFrame.get();
-        if (const auto picture = unit ? TServerCommands::TabPicture(unit->GetStatus()) : std::nullopt) {
-            fPages.setTabIcon(static_cast<int>(frameIndex) + 1, PictureIcon(*picture));
+        const int page = static_cast<int>(frameIndex) + 1;
+        const auto picture = unit ? TServerCommands::TabPicture(unit->GetStatus()) : std::nullopt;
+        if (picture && fPages.tabIcon(page).cacheKey() != PictureIcon(*picture).cacheKey()) {
+            fPages.setTabIcon(page, PictureIcon(*picture));
         }
     }
     ApplyToolButtons();
@@ -201,13 +212,13 @@ void TCommandActions::ApplyToolButtons()
     const TToolButtons buttons =
         fController ? fController->Commands().HandleToolButtons(ActiveFrame()) : TToolButtons{};
     actStartFlight->setEnabled(buttons.StartFlight);
-    actStartFlight->setIcon(PictureIcon(buttons.StartFlightPicture));
+    showPicture(actStartFlight, buttons.StartFlightPicture);
     actStartSelectedFlight->setEnabled(buttons.StartSelectedFlight);
     actStartFlightSequence->setEnabled(buttons.StartFlightSequence);
     actExecuteServerOnly->setEnabled(buttons.ExecuteServerOnly);
     actCloseServer->setEnabled(buttons.CloseServer);
     actShowServer->setEnabled(buttons.ShowServer);
-    actShowServer->setIcon(PictureIcon(buttons.ShowServerPicture));
+    showPicture(actShowServer, buttons.ShowServerPicture);
     // The drop-down entries stay within reach while the button itself is off.
     fStartFlightButton->setEnabled(buttons.StartFlight || buttons.ExecuteServerOnly || buttons.CloseServer);
 }

@@ -50,8 +50,13 @@ public:
     QAction* ExecuteServerOnly() const { return actExecuteServerOnly; }
     QAction* CloseServer() const { return actCloseServer; }
     QAction* btnShowServer() const { return actShowServer; }
-    QAction* Scheduler() const { return actScheduler; }
-    QAction* FlightplanEditor() const { return actFlightplanEditor; }
+    // The scheduler and the flight plan editor from the "Tools" menu and from the toolbar; the windows
+    // they open connect to their triggered signals. Without a unit the menu's "Scheduler" and the
+    // toolbar's editor are off.
+    QAction* SchedulerEntry() const { return mniScheduler; }
+    QAction* FlightplanEditorEntry() const { return mniFlightplanEditor; }
+    QAction* SchedulerButton() const { return btnScheduler; }
+    QAction* FlightplanEditorButton() const { return btnFPLEditor; }
     QAction* Options() const { return actOptions; }
     QLabel* lblShutdown() const { return fShutdownText; }
     QMenu* pmShutdown() const { return fShutdownMenu; }
@@ -83,8 +88,10 @@ private:
     QAction* actExecuteServerOnly;
     QAction* actCloseServer;
     QAction* actShowServer;
-    QAction* actScheduler;
-    QAction* actFlightplanEditor;
+    QAction* mniScheduler;
+    QAction* mniFlightplanEditor;
+    QAction* btnScheduler;
+    QAction* btnFPLEditor;
     QAction* actOptions;
     QWidget* fShutdownRow;
     QLabel* fShutdownPicture;

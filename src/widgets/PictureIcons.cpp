@@ -1,5 +1,7 @@
 #include "widgets/PictureIcons.h"
 
+#include <map>
+
 using namespace Qt::Literals::StringLiterals;
 
 // The resource of a static library is registered by hand: nothing else refers to it. Outside any
@@ -47,5 +49,11 @@ QString PictureResource(TPicture picture)
 QIcon PictureIcon(TPicture picture)
 {
     loadIcons();
-    return QIcon(PictureResource(picture));
+    // One icon per picture: views that show it again find it unchanged (same cache key).
+    static std::map<TPicture, QIcon> icons;
+    auto known = icons.find(picture);
+    if (known == icons.end()) {
+        known = icons.emplace(picture, QIcon(PictureResource(picture))).first;
+    }
+    return known->second;
 }

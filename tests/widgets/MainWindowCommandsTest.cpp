@@ -84,8 +84,8 @@ TEST_F(MainWindowCommandsTest, EnablesTheActionsOfThreeServersInDifferentStatuse
     EXPECT_TRUE(Actions().CloseServer()->isEnabled());
     EXPECT_TRUE(Actions().btnShowServer()->isEnabled());
     EXPECT_TRUE(fWindow.SendLine()->isEnabled());
-    EXPECT_TRUE(Actions().Scheduler()->isEnabled());
-    EXPECT_TRUE(Actions().FlightplanEditor()->isEnabled());
+    EXPECT_TRUE(Actions().SchedulerEntry()->isEnabled());
+    EXPECT_TRUE(Actions().FlightplanEditorButton()->isEnabled());
 
     const QString folder = QString::fromUtf8(PENDREL_SCREENSHOT_DIR);
     QDir().mkpath(folder);
@@ -99,7 +99,7 @@ TEST_F(MainWindowCommandsTest, EnablesTheActionsOfThreeServersInDifferentStatuse
     EXPECT_EQ(Entries(0), Entries(1));
 }
 
-TEST_F(MainWindowCommandsTest, OneServerGetsNoSeparatorAndNoAllServersEntry)
+TEST_F(MainWindowCommandsTest, OneServerGetsNoSeparatorAndNoAllServersEntryAndNoServerTurnsTheMenusOff)
 {
     StartWithServers({""});
     ShowWindow();
@@ -110,6 +110,16 @@ TEST_F(MainWindowCommandsTest, OneServerGetsNoSeparatorAndNoAllServersEntry)
         EXPECT_EQ(menu->actions()[0]->text(), u"A"_s);
         EXPECT_EQ(Actions().AllServersEntry(static_cast<TServerAction>(i)), nullptr);
     }
+
+    fController->Config().Configuration.DedicatedServers.clear();
+    fController->LoadServerTabs();
+    for (int i = 0; i < kServerActionCount; ++i) {
+        const QMenu* menu = Actions().ServerMenu(static_cast<TServerAction>(i));
+        EXPECT_TRUE(menu->actions().isEmpty());
+        EXPECT_FALSE(menu->isEnabled());
+    }
+    EXPECT_FALSE(Actions().SchedulerEntry()->isEnabled());
+    EXPECT_FALSE(Actions().FlightplanEditorButton()->isEnabled());
 }
 
 TEST_F(MainWindowCommandsTest, TheShutdownMenuSetsTheLabelAndHidesTheChoiceShown)
