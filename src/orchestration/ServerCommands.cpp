@@ -276,8 +276,7 @@ bool TServerCommands::Running() const
 
 void TServerCommands::Launch(TAsyncTask<bool> command)
 {
-    // Only commands that have ended are freed here: a command may launch no other, but a view may call
-    // in while one waits.
+    // Only commands that have ended are freed here: a view may call in while one waits.
     std::erase_if(fCommands, [](const TAsyncTask<bool>& running) { return running.Done(); });
     fCommands.push_back(std::move(command));
     fCommands.back().Start();

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <array>
+#include <list>
 #include <optional>
 #include <vector>
 
@@ -161,5 +162,6 @@ private:
     TClockWaits& fWaits;
     TUserQuestions& fQuestions;
     std::array<TServerMenu, kServerActionCount> fMenus;
-    std::vector<TAsyncTask<bool>> fCommands;
+    // A list: a command started from inside another one leaves the running one where it is.
+    std::list<TAsyncTask<bool>> fCommands;
 };
