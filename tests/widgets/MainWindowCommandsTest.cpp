@@ -90,6 +90,9 @@ TEST_F(MainWindowCommandsTest, EnablesTheActionsOfThreeServersInDifferentStatuse
     const QString folder = QString::fromUtf8(PENDREL_SCREENSHOT_DIR);
     QDir().mkpath(folder);
     fWindow.grab().save(QDir(folder).filePath(u"main-window-commands.png"_s));
+    QMenu* closeMenu = Actions().ServerMenu(TServerAction::Close);
+    closeMenu->adjustSize();
+    closeMenu->grab().save(QDir(folder).filePath(u"main-window-close-server-menu.png"_s));
 
     // A click runs the command and the entries follow the new status.
     Actions().ServerEntry(TServerAction::Execute, 0)->trigger();
