@@ -105,7 +105,8 @@ public:
     void StopAllServers();
     void BeginStartProcedureOnAllServers();
     void ExecuteAllServers();
-    // Every server that runs is closed; with ask, one with pilots only when the operator agrees.
+    // Every server that runs is closed. With ask the operator confirms each one with pilots first (once);
+    // without, the close of such a server asks by itself.
     void CloseAllServers(bool ask);
     void ShowAllServers();
     void HideAllServers();
