@@ -17,6 +17,7 @@ struct TUserQuestion
         CreateServerDebugFile,
         FixStartTime,
         FixStopTime,
+        ProceedWithConnectedUsers,
         StartAnotherInstance,
     };
 
@@ -29,6 +30,8 @@ struct TUserQuestion
     // A start or stop moment confirmed in the past: fix it (Yes) or give up the automatic start or stop.
     static TUserQuestion FixStartTime();
     static TUserQuestion FixStopTime(bool beforeStart);
+    // An operator's command would end the task of a server that still has pilots.
+    static TUserQuestion ProceedWithConnectedUsers();
     static TUserQuestion StartAnotherInstance();
 };
 
