@@ -108,7 +108,8 @@ TEST_P(SecondInstanceTest, GoesOnOnlyWhenTheSettingAllowsIt)
     if (GetParam().goesOn) {
         EXPECT_EQ(fSecond.state(), QProcess::Running);
     } else {
-        ASSERT_TRUE(fSecond.waitForFinished(20000));
+        fSecond.waitForFinished(20000);
+        ASSERT_EQ(fSecond.state(), QProcess::NotRunning);
         EXPECT_EQ(fSecond.exitCode(), 1);
         EXPECT_TRUE(output.contains(u"Pendrel is already running"_s)) << output.toStdString();
     }
