@@ -17,3 +17,15 @@ TCommandLine TCommandLine::Parse(const QStringList& arguments)
     }
     return line;
 }
+
+QStringList TCommandLine::RestartArguments(const QString& restartParameter) const
+{
+    QStringList arguments;
+    if (Headless) {
+        arguments << u"--headless"_s;
+    }
+    if (!DataFolder.isEmpty()) {
+        arguments << u"--datadir="_s + DataFolder;
+    }
+    return arguments << restartParameter;
+}

@@ -12,4 +12,7 @@ struct TCommandLine
     QStringList StartParameters;
 
     static TCommandLine Parse(const QStringList& arguments);
+    // The arguments of the instance that takes over after a restart: the same program options, and
+    // instead of the start parameters (the servers run already) the one that marks the restart.
+    QStringList RestartArguments(const QString& restartParameter) const;
 };

@@ -25,7 +25,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QProcess>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 #include <memory>
 
@@ -55,6 +57,16 @@ TMainController::StartOptions startOptions(const TCommandLine& line)
     return options;
 }
 
+// Everything of this instance is closed and its locks are free: the new one may take over.
+int StartNewInstance(const TCommandLine& line)
+{
+    const bool started =
+        QProcess::startDetached(QCoreApplication::applicationFilePath(),
+                                line.RestartArguments(TMainController::kRestartParameter),
+                                QCoreApplication::applicationDirPath());
+    return started ? 0 : 1;
+}
+
 int runHeadless(int argc, char** argv, const TCommandLine& line)
 {
     QCoreApplication application(argc, argv);
@@ -77,7 +89,15 @@ int runHeadless(int argc, char** argv, const TCommandLine& line)
             closing.Begin();
         }
     });
-    return QCoreApplication::exec();
+    // The servers keep running for the instance that takes over.
+    controller.OnCloseForRestart = [&controller] {
+        QTimer::singleShot(0, [&controller] {
+            controller.FinishClose();
+            QCoreApplication::quit();
+        });
+    };
+    const int result = QCoreApplication::exec();
+    return controller.Restarting() ? StartNewInstance(line) : result;
 }
 
 int runWindow(int argc, char** argv, const TCommandLine& line)
@@ -105,7 +125,18 @@ int runWindow(int argc, char** argv, const TCommandLine& line)
     window.KeepPosition();
     window.show();
     TSignalPipe signalPipe([&window](int) { window.close(); });
-    return QApplication::exec();
+    // Closing the window leaves the servers running, as a restart needs; the operator may refuse it.
+    controller.OnCloseForRestart = [&controller, &window] {
+        QTimer::singleShot(0, &window, [&controller, &window] {
+            if (window.close()) {
+                QApplication::quit();
+            } else {
+                controller.RestartRefused();
+            }
+        });
+    };
+    const int result = QApplication::exec();
+    return controller.Restarting() ? StartNewInstance(line) : result;
 }
 
 } // namespace

@@ -608,6 +608,27 @@ void TMainController::tmrIntervalTimer()
     if (!fClosing) {
         tmrInterval->Start();
     }
+    CheckRestart();
+}
+
+bool TMainController::RequestRestart()
+{
+    constexpr double kSpacingDays = kRestartSpacingSeconds / (24.0 * 60 * 60);
+    if (Now() - kSpacingDays <= fLastRestartTime) {
+        return false;
+    }
+    fMakeRestart = true;
+    return true;
+}
+
+void TMainController::CheckRestart()
+{
+    if (!fMakeRestart || fRestart || !OnCloseForRestart) {
+        return;
+    }
+    WriteText(QString(), u"Pendrel restarts now."_s);
+    fRestart = true;
+    OnCloseForRestart();
 }
 
 void TMainController::GetAllWindowHandles()
@@ -783,9 +804,12 @@ void TMainController::FinishClose()
         return;
     }
     fFinished = true;
-    ClearTemp();
     ClearFrameList();
-    QFile::remove(QDir(fAppDirectory).filePath(u"commands.txt"_s));
+    // What the new instance is to carry on with stays: the magic file and the files fetched for it.
+    if (!fRestart) {
+        ClearTemp();
+        QFile::remove(QDir(fAppDirectory).filePath(u"commands.txt"_s));
+    }
     SaveSettings();
     WriteText(QString(), u"Program closed at "_s + DateTimeText());
     if (TTraceLog::Installed() == fTrace.get()) {

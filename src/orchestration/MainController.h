@@ -136,6 +136,22 @@ public:
     TPendrelConfigFile& Config() { return *fConfig; }
     std::vector<TFrameList>& FrameList() { return fFrameList; }
     TPortHelper* Ports() { return fPorts.get(); }
+    // --- the program's own restart ---
+    // Asks for a restart at the end of the tick (the work list's RESTARTPND). The servers keep running and
+    // the new instance, started with STARTFROMRESTART, takes them over. Within 15 s of the last restart
+    // the request is ignored (false).
+    bool RequestRestart();
+    bool RestartRequested() const { return fMakeRestart; }
+    // The program closes for a restart: the closing keeps the magic file for the new instance.
+    bool Restarting() const { return fRestart; }
+    // Closes the program without closing its servers. A close the operator refuses is reported with
+    // RestartRefused, and the next tick tries again.
+    std::function<void()> OnCloseForRestart;
+    void RestartRefused() { fRestart = false; }
+    // The start parameter that tells the new instance it follows a restart.
+    static inline const QString kRestartParameter = QStringLiteral("STARTFROMRESTART");
+    static constexpr int kRestartSpacingSeconds = 15;
+
     double LastRestartTime() const { return fLastRestartTime; }
     void SetLastRestartTime(double value) { fLastRestartTime = value; }
     double Now() const;
@@ -155,6 +171,7 @@ private:
     bool TakeInstanceLock();
     bool CheckSingleInstance(const QString& lockFile);
     bool AskToStartAnotherInstance();
+    void CheckRestart();
     void AbandonStart();
     void DeleteDebugLogFile();
     void ReadSettings();
@@ -189,6 +206,8 @@ private:
     bool fSaveUseAppDir = false;
     QString fCondorDirectory;
     double fLastRestartTime = 0;
+    bool fMakeRestart = false;
+    bool fRestart = false;
     bool fWorking = false;
     bool fNoSettings = false;
     bool fSettingsWritable = true;

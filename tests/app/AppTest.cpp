@@ -20,6 +20,7 @@ struct CommandLineCase
     bool Headless;
     QString DataFolder;
     QStringList StartParameters;
+    QStringList RestartArguments;
 };
 
 class CommandLineTest : public ::testing::TestWithParam<CommandLineCase>
@@ -33,20 +34,28 @@ TEST_P(CommandLineTest, SeparatesTheProgramsOptionsFromTheStartParameters)
     EXPECT_EQ(line.Headless, row.Headless);
     EXPECT_EQ(line.DataFolder, row.DataFolder);
     EXPECT_EQ(line.StartParameters, row.StartParameters);
+    EXPECT_EQ(line.RestartArguments(u"STARTFROMRESTART"_s), row.RestartArguments);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, CommandLineTest,
     ::testing::Values(
-        CommandLineCase{"Nothing", {}, false, {}, {}},
+        CommandLineCase{"Nothing", {}, false, {}, {}, {u"STARTFROMRESTART"_s}},
         CommandLineCase{"HeadlessWithStartParameters",
                         {u"STARTSERVER1"_s, u"--headless"_s, u"STARTFROMRESTART"_s},
                         true,
                         {},
-                        {u"STARTSERVER1"_s, u"STARTFROMRESTART"_s}},
-        CommandLineCase{"DataFolder", {u"--datadir=/srv/pendrel"_s}, false, u"/srv/pendrel"_s, {}},
+                        {u"STARTSERVER1"_s, u"STARTFROMRESTART"_s},
+                        {u"--headless"_s, u"STARTFROMRESTART"_s}},
+        CommandLineCase{"DataFolder",
+                        {u"--datadir=/srv/pendrel"_s},
+                        false,
+                        u"/srv/pendrel"_s,
+                        {},
+                        {u"--datadir=/srv/pendrel"_s, u"STARTFROMRESTART"_s}},
         CommandLineCase{
-            "UnknownOptionsAreLeftToTheStartParameters", {u"--verbose"_s}, false, {}, {u"--verbose"_s}}),
+            "UnknownOptionsAreLeftToTheStartParameters", {u"--verbose"_s}, false, {}, {u"--verbose"_s},
+            {u"STARTFROMRESTART"_s}}),
     [](const auto& testCase) { return std::string(testCase.param.Name); });
 
 class SignalPipeTest : public ::testing::TestWithParam<int>

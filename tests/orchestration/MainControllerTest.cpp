@@ -488,3 +488,65 @@ INSTANTIATE_TEST_SUITE_P(Settings, DebugFileTest,
                          [](const auto& testCase) { return std::string(testCase.param.Name); });
 
 } // namespace
+
+namespace {
+
+struct RestartCase
+{
+    const char* Name;
+    std::uint32_t secondsAfterRestart;
+    bool restarts;
+};
+
+class RestartTest : public ControllerFixture, public ::testing::WithParamInterface<RestartCase>
+{
+};
+
+// The instance was itself started by a restart; a new request comes some seconds later.
+TEST_P(RestartTest, ARequestSoonAfterARestartIsIgnored)
+{
+    InstallCondor();
+    ASSERT_TRUE(StartController({TMainController::kRestartParameter}));
+    int closes = 0;
+    fController->OnCloseForRestart = [&closes] { ++closes; };
+    RunFor(1000);
+    RunFor(GetParam().secondsAfterRestart * 1000 - 1000);
+
+    EXPECT_EQ(fController->RequestRestart(), GetParam().restarts);
+    RunFor(1000);
+
+    EXPECT_EQ(closes, GetParam().restarts ? 1 : 0);
+    EXPECT_EQ(fController->Restarting(), GetParam().restarts);
+}
+
+INSTANTIATE_TEST_SUITE_P(Spacing, RestartTest,
+                         ::testing::Values(RestartCase{"TenSecondsAfter", 10, false},
+                                           RestartCase{"TwentySecondsAfter", 20, true}),
+                         [](const auto& testCase) { return std::string(testCase.param.Name); });
+
+TEST_F(ControllerFixture, ARestartTheOperatorRefusesIsTriedAgainAtTheNextTickAndKeepsTheMagicFile)
+{
+    InstallCondor();
+    ASSERT_TRUE(StartController());
+    int closes = 0;
+    fController->OnCloseForRestart = [this, &closes] {
+        if (++closes == 1) {
+            fController->RestartRefused();
+        }
+    };
+    ASSERT_TRUE(fController->RequestRestart());
+    RunFor(1000);
+    EXPECT_EQ(closes, 1);
+    EXPECT_FALSE(fController->Restarting());
+    RunFor(1000);
+    EXPECT_EQ(closes, 2);
+    ASSERT_TRUE(fController->Restarting());
+
+    QFile magic(QDir(ProgramDirectory()).filePath(u"commands.txt"_s));
+    ASSERT_TRUE(magic.open(QIODevice::WriteOnly));
+    magic.close();
+    fController->FinishClose();
+    EXPECT_TRUE(magic.exists());
+}
+
+} // namespace
