@@ -1,5 +1,4 @@
-"""Throwaway certificates for the test servers: a CA and a server certificate for 127.0.0.1 only (not
-"localhost") signed by it. The CA is written as ca.pem into the folder, for the client to trust."""
+"""Throwaway certificates for the test servers."""
 import os
 import subprocess
 
@@ -9,7 +8,7 @@ def run(*command):
 
 
 def make_certificates(folder):
-    """Returns the paths of the server's certificate and key."""
+    """A CA and a server certificate for 127.0.0.1 only (not "localhost") signed by it."""
     ca_key, ca_cert = os.path.join(folder, "ca.key"), os.path.join(folder, "ca.pem")
     key, request, cert = (os.path.join(folder, name) for name in ("server.key", "server.csr", "server.pem"))
     extensions = os.path.join(folder, "server.ext")

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""A web server for the tests serving the files of one folder, over HTTPS with a throwaway CA when
---tls is given. A few paths behave as broken or hostile servers do:
+"""A web server for the tests serving the files of one folder, over HTTPS with a throwaway CA (made in
+the certificates folder) when --tls is given. A few paths behave as broken or hostile servers do:
 
   /hang           accepts the request and never answers
   /endless        answers 200 without a length and sends data until the client gives up
@@ -20,6 +20,7 @@ import time
 import urllib.parse
 
 from certificates import make_certificates
+from parent_watch import exit_with_parent
 
 
 class Handler(http.server.SimpleHTTPRequestHandler):
@@ -63,12 +64,14 @@ class Server(http.server.ThreadingHTTPServer):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--folder", required=True)
+    parser.add_argument("--certificates", required=True)
     parser.add_argument("--tls", action="store_true")
     options = parser.parse_args()
+    exit_with_parent()
 
     server = Server(("127.0.0.1", 0), functools.partial(Handler, directory=options.folder))
     if options.tls:
-        cert, key = make_certificates(options.folder)
+        cert, key = make_certificates(options.certificates)
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         context.load_cert_chain(cert, key)
         server.socket = context.wrap_socket(server.socket, server_side=True)
