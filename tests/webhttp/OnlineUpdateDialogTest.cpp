@@ -131,4 +131,23 @@ TEST_F(OnlineUpdateDialogTest, AnEmptyAddressIsReportedAtOnce)
     EXPECT_FALSE(fWindow);
 }
 
+TEST(OnlineUpdateAtStartTest, AskTheProgramsSiteAndOfferItsDownloadPage)
+{
+    TLocalServer server(u"http_server.py"_s);
+    QDir(server.Folder()).mkpath(u"onlineupdate"_s);
+    writeBytes(server.Folder() + u"/onlineupdate/infos.php"_s, "x|2030-01-01|999.0|news");
+    TServiceAddresses addresses;
+    addresses.ProgramSite = u"http://"_s + server.Address();
+    QWidget mainWindow;
+
+    TfrmOnlineUpdate::CheckAtStart(&mainWindow, addresses);
+    auto* window = mainWindow.findChild<TfrmOnlineUpdate*>();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([window] { return window->isVisible(); }, 60000));
+    EXPECT_TRUE(
+        readBytes(server.Folder() + u"/last_request.json"_s).contains("/onlineupdate/infos.php?nr=2"));
+    EXPECT_EQ(window->ProgramURL, u"http://"_s + server.Address() + u"/index.php?show=programs&nr=2"_s);
+    EXPECT_EQ(window->OnlineVersionLabel()->text(), u"999.0"_s);
+}
+
 } // namespace

@@ -5,9 +5,11 @@
 #include "core/ProgramVersion.h"
 #include "widgets/dialogs/AboutDialog.h"
 #include "widgets/dialogs/ClickableLabel.h"
+#include "widgets/dialogs/EnterPortDialog.h"
 #include "widgets/dialogs/ShowVariablesDialog.h"
 #include "widgets/dialogs/SupportDialog.h"
 
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPointer>
@@ -153,6 +155,22 @@ TEST(ShowVariablesDialogTest, ListsThePlaceholdersOfTheFileNamesInOrder)
     QTest::mouseClick(variables->findChild<QPushButton*>(), Qt::LeftButton);
     FreeClosedWindows();
     EXPECT_FALSE(variables);
+}
+
+TEST(SmallWindowPicturesTest, SavesAPictureOfEachWindowForPeopleToLookAt)
+{
+    const QString folder = QString::fromUtf8(PENDREL_SCREENSHOT_DIR);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const auto save = [&folder](QWidget* window, const QString& name) {
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        window->show();
+        EXPECT_TRUE(window->grab().toImage().save(folder + u'/' + name + u".png"_s)) << name.toStdString();
+        delete window;
+    };
+    save(new TfrmAbout(TServiceAddresses{}, nullptr, [](const QString&) {}), u"about"_s);
+    save(new TfrmSupport(u"https://donate.test"_s, nullptr, [](const QString&) {}), u"support"_s);
+    save(new TfrmShowVariables, u"file_name_variables"_s);
+    save(new TfrmEnterPort(0), u"enter_port"_s);
 }
 
 } // namespace

@@ -85,7 +85,7 @@ TEST_F(OpenTextFileDialogTest, AMissingFileIsNamedAndTheWindowClosesByItself)
     EXPECT_EQ(viewer->CloseTimer()->interval(), 100);
     EXPECT_TRUE(viewer->CloseTimer()->isActive());
 
-    QTRY_VERIFY_WITH_TIMEOUT(viewer.isNull(), 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&viewer] { return viewer.isNull(); }, 5000));
     ASSERT_EQ(OpenMessageBox(), box) << "the message stays until it is read";
     box->button(QMessageBox::Ok)->click();
 }

@@ -69,6 +69,13 @@ void TfrmOnlineUpdate::StartCheck(const QString& updateUrl)
     fCheck.StartCheck(updateUrl);
 }
 
+void TfrmOnlineUpdate::CheckAtStart(QWidget* mainWindow, const TServiceAddresses& addresses)
+{
+    auto* update = new TfrmOnlineUpdate(mainWindow);
+    update->ProgramURL = addresses.ProgramDownloadUrl();
+    update->StartCheck(addresses.VersionInformationUrl());
+}
+
 void TfrmOnlineUpdate::ShowResult(const TOnlineVersionCheck::TResult& result)
 {
     fError = result.Error;

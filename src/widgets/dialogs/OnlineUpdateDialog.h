@@ -1,5 +1,6 @@
 #pragma once
 
+#include "settings/ServiceAddresses.h"
 #include "web/OnlineVersionCheck.h"
 #include "widgets/dialogs/WebPageOpener.h"
 
@@ -31,6 +32,8 @@ public:
     std::function<void(const QString& errorText)> OnError;
 
     void StartCheck(const QString& updateUrl);
+    // The check at start-up: a window only when a newer version is published.
+    static void CheckAtStart(QWidget* mainWindow, const TServiceAddresses& addresses);
     const QString& Error() const { return fError; }
 
     QLabel* YourVersionLabel() const { return lbYourVersion; }

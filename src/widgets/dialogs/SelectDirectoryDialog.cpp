@@ -23,6 +23,8 @@ TfrmSelectDirectory::TfrmSelectDirectory(QWidget* parent)
 
     fModel->setFilter(QDir::AllDirs | QDir::Drives | QDir::NoDotAndDotDot | QDir::Hidden);
     fModel->setReadOnly(false);
+    // The tree shows the folders as they were when listed; a new one of ours is added when it is made.
+    fModel->setOption(QFileSystemModel::DontWatchForChanges);
     fModel->setRootPath(QString());
     tvDirectories->setObjectName(QStringLiteral("tvDirectories"));
     tvDirectories->setModel(fModel);
