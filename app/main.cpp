@@ -18,16 +18,21 @@
 #include "supervision/UserQuestions.h"
 #include "widgets/DialogQuestions.h"
 #include "widgets/MainWindow.h"
+#include "widgets/ProgramMenus.h"
 #include "widgets/TrayIcon.h"
+#include "widgets/dialogs/OnlineUpdateDialog.h"
+#include "widgets/dialogs/SupportDialog.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QProcess>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <QUrl>
 
 #include <memory>
 
@@ -118,10 +123,17 @@ int runWindow(int argc, char** argv, const TCommandLine& line)
         return 1;
     }
     window.setWindowTitle(window.windowTitle() + CalendarGreeting(QDate::currentDate()));
+    TProgramMenus menus(window, controller,
+                        {OpenInBrowser,
+                         [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); },
+                         [&window](const QString& donationUrl) { (new TfrmSupport(donationUrl, &window))->exec(); }});
     TTrayIcon tray(window,
                    {[&controller] { return controller.Config().Configuration.MinimizeToTray; },
-                    [&window] { window.close(); }},
+                    [&menus] { menus.ExitFromMenu(); }},
                    QSystemTrayIcon::isSystemTrayAvailable());
+    if (controller.Config().Configuration.NewVersionCheck) {
+        TfrmOnlineUpdate::CheckAtStart(&window, controller.Config().Configuration.ServiceAddresses);
+    }
     window.KeepPosition();
     window.show();
     TSignalPipe signalPipe([&window](int) { window.close(); });
