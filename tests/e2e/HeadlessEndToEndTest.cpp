@@ -1,5 +1,7 @@
 // The built program run headless on real simulator processes: started with STARTALLSERVERS it supervises
 // two servers through a whole task each and into the next, and SIGTERM closes both servers and then itself.
+// Restarted by a magic-file command in the middle of a race, it takes both servers over without
+// interrupting them, and their race logs are complete.
 
 #include "SimulatorHarness.h"
 #include "settings/PendrelConfigFile.h"
@@ -35,6 +37,20 @@ flight 220 land Tom
 flight 240 land Ann
 )";
 
+// A race long enough for a restart to come in the middle of it.
+const char* const kLongRace = R"(load 5 connect Tom 101 T1
+load 5 connect Ann 102 A2
+load 10 join Tom
+load 10 join Ann
+flight 10 release Tom
+flight 10 release Ann
+flight 70 starttask Tom
+flight 70 starttask Ann
+flight 3000 finish Tom
+flight 3020 land Tom
+flight 3040 land Ann
+)";
+
 QByteArray fileBytes(const QString& path)
 {
     QFile file(path);
@@ -54,6 +70,23 @@ int processesBelow(const QString& folder)
         }
     }
     return count;
+}
+
+// The process ids of the programs started with this argument.
+QList<pid_t> ProgramsWithArgument(const QByteArray& argument)
+{
+    QList<pid_t> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        QFile cmdline(QString::fromStdString((entry.path() / "cmdline").string()));
+        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().split('\0').contains(argument)) {
+            found << static_cast<pid_t>(std::stoi(name));
+        }
+    }
+    return found;
 }
 
 class HeadlessEndToEndTest : public ::testing::Test
@@ -77,7 +110,7 @@ protected:
             options.port = fHarness->freePort();
             options.timeScale = 120;
             options.joinTimeLimit = 1;
-            options.scenario = kTwoPilots;
+            options.scenario = fScenario;
             options.serverName = "Server " + std::to_string(i);
             ASSERT_TRUE(
                 simulator::installServerFolder(folder.toStdString(), fHarness->simulatorBinary(), options));
@@ -96,8 +129,11 @@ protected:
             settings.Configuration.FlightplanDirectories << QDir(folder).filePath(u"FlightPlans"_s);
             fServers << folder;
         }
+        AdjustSettings(settings.Configuration);
         ASSERT_TRUE(settings.Save());
     }
+
+    virtual void AdjustSettings(TConfiguration&) {}
 
     void TearDown() override
     {
@@ -123,6 +159,10 @@ protected:
         fProgram.setProcessEnvironment(environment);
         fProgram.setProgram(QStringLiteral(PENDREL_BINARY));
         fProgram.setArguments({u"--headless"_s, u"--datadir="_s + DataFolder(), u"STARTALLSERVERS"_s});
+        if (fOutputToFile) {
+            // A file outlives the program: an instance it starts in its place writes on into it.
+            fProgram.setStandardOutputFile(OutputFile(), QIODevice::Append);
+        }
         fProgram.start();
         ASSERT_TRUE(fProgram.waitForStarted(10000));
     }
@@ -130,6 +170,9 @@ protected:
     // Reads the program's output until done says so or the time is spent.
     bool ReadUntil(const std::function<bool()>& done, int milliseconds)
     {
+        if (fOutputToFile) {
+            return ReadFileUntil(done, milliseconds);
+        }
         QDeadlineTimer deadline(milliseconds);
         while (!done() && !deadline.hasExpired() && fProgram.state() == QProcess::Running) {
             fProgram.waitForReadyRead(200);
@@ -138,6 +181,20 @@ protected:
         fOutput += QString::fromUtf8(fProgram.readAllStandardOutput());
         return done();
     }
+
+    bool ReadFileUntil(const std::function<bool()>& done, int milliseconds)
+    {
+        QDeadlineTimer deadline(milliseconds);
+        for (;;) {
+            fOutput = QString::fromUtf8(fileBytes(OutputFile()));
+            if (done() || deadline.hasExpired()) {
+                return done();
+            }
+            QThread::msleep(200);
+        }
+    }
+
+    QString OutputFile() const { return fFolder.filePath(u"output.txt"_s); }
 
     int LinesOf(int server, const QString& text) const
     {
@@ -150,6 +207,8 @@ protected:
     QList<QByteArray> fHostIni;
     QProcess fProgram;
     QString fOutput;
+    const char* fScenario = kTwoPilots;
+    bool fOutputToFile = false;
 };
 
 TEST_F(HeadlessEndToEndTest, SupervisesTwoServersIntoTheirSecondTaskAndClosesBothOnSigterm)
@@ -201,6 +260,74 @@ TEST_F(HeadlessEndToEndTest, ASecondInstanceByHandSaysSoAndLeavesTheFirstAlone)
     EXPECT_TRUE(QString::fromUtf8(second.readAllStandardOutput()).contains(u"already running"_s));
     EXPECT_EQ(fileBytes(QDir(DataFolder()).filePath(u"Pendrel.ini"_s)), settings);
     EXPECT_EQ(fProgram.state(), QProcess::Running);
+}
+
+class HeadlessRestartTest : public HeadlessEndToEndTest
+{
+protected:
+    HeadlessRestartTest()
+    {
+        fScenario = kLongRace;
+        fOutputToFile = true;
+    }
+
+    void AdjustSettings(TConfiguration& configuration) override
+    {
+        configuration.Logfile.UseLogfiles = true;
+        configuration.Logfile.Filename = u"Race-<DISPLAYNAME>-<RACENUMBER>.txt"_s;
+    }
+
+    void TearDown() override
+    {
+        for (const pid_t pid : ProgramsWithArgument("--datadir=" + DataFolder().toUtf8())) {
+            ::kill(pid, SIGKILL);
+        }
+        HeadlessEndToEndTest::TearDown();
+    }
+
+    QStringList RaceLogs() const
+    {
+        return QDir(QDir(DataFolder()).filePath(u"logs"_s)).entryList({u"Race-*.txt"_s}, QDir::Files, QDir::Name);
+    }
+};
+
+TEST_F(HeadlessRestartTest, ARestartInARaceTakesBothServersOverWithoutInterruptingThemAndLosesNoRaceLog)
+{
+    Start();
+    const auto bothRacing = [this] {
+        return LinesOf(0, u"Race started."_s) >= 1 && LinesOf(1, u"Race started."_s) >= 1;
+    };
+    ASSERT_TRUE(ReadUntil(bothRacing, 60000)) << fOutput.toStdString();
+    QFile magic(QDir(DataFolder()).filePath(u"commands.txt"_s));
+    ASSERT_TRUE(magic.open(QIODevice::WriteOnly));
+    magic.write("RESTARTPND NOW\r\n");
+    magic.close();
+
+    ASSERT_TRUE(fProgram.waitForFinished(30000)) << fOutput.toStdString();
+    EXPECT_EQ(fProgram.exitCode(), 0);
+    ASSERT_TRUE(ReadUntil([this] { return fOutput.count(u"Program is started at"_s) == 2; }, 20000))
+        << fOutput.toStdString();
+    EXPECT_TRUE(fOutput.contains(u"Initialize restart of PND."_s));
+    EXPECT_EQ(processesBelow(fFolder.path()), 2) << "the servers run on through the restart";
+
+    // The new instance supervises both races to their end and writes their logs.
+    ASSERT_TRUE(ReadUntil([this] { return RaceLogs().size() == 2; }, 90000)) << fOutput.toStdString();
+    const QString afterRestart = fOutput.section(u"Program is started at"_s, 2);
+    for (int server = 0; server < 2; ++server) {
+        EXPECT_FALSE(afterRestart.contains(u" from Server %1:> Started task on CDS."_s.arg(server)))
+            << "the running race was taken over, not started again";
+        const QByteArray log = fileBytes(QDir(QDir(DataFolder()).filePath(u"logs"_s)).filePath(RaceLogs()[server]));
+        // Both the pilots' arrival before the restart and their landing after it are in the log.
+        EXPECT_TRUE(log.contains("Tom(101) connected.")) << log.toStdString();
+        EXPECT_TRUE(log.contains("Ann landed.")) << log.toStdString();
+    }
+    EXPECT_FALSE(fOutput.contains(u"CDS is closed outside."_s));
+
+    const QList<pid_t> restarted = ProgramsWithArgument("STARTFROMRESTART");
+    ASSERT_EQ(restarted.size(), 1);
+    ::kill(restarted.first(), SIGTERM);
+    EXPECT_TRUE(ReadUntil([this] { return fOutput.count(u"Program closed at"_s) == 2; }, 60000))
+        << fOutput.toStdString();
 }
 
 } // namespace
