@@ -5,6 +5,7 @@
 #include "core/TimeFunctions.h"
 #include "core/TraceLog.h"
 #include "orchestration/MainView.h"
+#include "orchestration/WorkListRunner.h"
 #include "platform/Clock.h"
 #include "serverwindow/CondorTranslation.h"
 #include "serverwindow/PortHelper.h"
@@ -101,7 +102,18 @@ bool TMainController::Start(const StartOptions& options)
         fConfig->Configuration.UseAppDir = true;
         fConfig->Save();
     }
+    CreateWorkList();
     return true;
+}
+
+void TMainController::CreateWorkList()
+{
+    fWorkList = std::make_unique<TWorkListRunner>(*this, fParts.Clock);
+    fWorkList->CreateMagicFileFTP();
+    CheckMagicFile = [this] { if (fWorkList) { fWorkList->CheckMagicFile(); } };
+    CheckScheduler = [this] { if (fWorkList) { fWorkList->CheckScheduler(); } };
+    CheckWorkList = [this] { if (fWorkList) { fWorkList->CheckWorkList(); } };
+    PrepareNextTaskStart = [this](int serverIndex) { if (fWorkList) { fWorkList->OnPrepareNextTaskStart(serverIndex); } };
 }
 
 bool TMainController::ChooseDataFolder(const StartOptions& options)
@@ -287,6 +299,9 @@ void TMainController::RunSetup()
         }
         LoadServerTabs();
         fNoSettings = !CheckForValidFlightPlanDirectories() || !CheckForValidServers();
+        if (fWorkList) {
+            fWorkList->CreateMagicFileFTP();
+        }
     }
     if (!fConfig->Configuration.DedicatedServers.empty() && !tmrInterval->Enabled() && !fNoSettings) {
         tmrInterval->Start();
@@ -680,7 +695,12 @@ void TMainController::FinishClose()
     }
     ClearTemp();
     ClearFrameList();
-    QFile::remove(QDir(fAppDirectory).filePath(u"commands.txt"_s));
+    if (fWorkList) {
+        fWorkList->ClearWorkList();
+        fWorkList->DeleteMagicFile();
+    }
+    // Its downloads end before the folder they write to is left.
+    fWorkList.reset();
     if (fSettingsWritable && !fNoSettings && fConfig && !fConfig->Save()) {
         WriteText(QString(), u"[Error] The settings cannot be saved: "_s + fConfig->errorString());
     }

@@ -29,6 +29,7 @@ class TPortHelper;
 class TProcesses;
 class TTraceLog;
 class TUserQuestions;
+class TWorkListRunner;
 struct TCompetitionVariables;
 
 // The owner of everything the program supervises: it chooses the data folder, loads the settings,
@@ -76,6 +77,9 @@ public:
     std::function<void(int serverIndex)> PrepareNextTaskStart;
     // The settings dialog; true when the settings were saved.
     std::function<bool()> OnRunSetup;
+    // Remote work asked the program to restart, or to close.
+    std::function<void()> OnRestartRequested;
+    std::function<void()> OnCloseRequested;
 
     // --- the main timer ---
     void tmrIntervalTimer();
@@ -131,6 +135,8 @@ public:
     double LastRestartTime() const { return fLastRestartTime; }
     void SetLastRestartTime(double value) { fLastRestartTime = value; }
     double Now() const;
+    // The work list with the magic file and the scheduler; exists once Start has read the settings.
+    TWorkListRunner* WorkList() { return fWorkList.get(); }
 
 private:
     bool ChooseDataFolder(const StartOptions& options);
@@ -171,4 +177,6 @@ private:
     bool fSettingsWritable = true;
     bool fClosing = false;
     QStringList fProgramLog;
+    std::unique_ptr<TWorkListRunner> fWorkList;
+    void CreateWorkList();
 };

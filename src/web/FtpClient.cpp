@@ -248,3 +248,23 @@ void TFtpClient::ResetTransfer()
     curl_easy_setopt(fCurl->get(), CURLOPT_READFUNCTION, nullptr);
     curl_easy_setopt(fCurl->get(), CURLOPT_READDATA, nullptr);
 }
+
+bool TFtpClient::Delete(const QString& remoteName)
+{
+    if (!Connected()) {
+        return Fail(QStringLiteral("Not connected."));
+    }
+    if (!IsPlainName(remoteName)) {
+        return Fail(QStringLiteral("Not a usable file name: ") + remoteName.simplified());
+    }
+    // Sent in the login folder like MKD, so it names the whole path.
+    ResetTransfer();
+    const TCommandList command("DELE " + (QStringList(fDir) << remoteName).join(u'/').toUtf8());
+    const QByteArray url = Url({});
+    curl_easy_setopt(fCurl->get(), CURLOPT_URL, url.constData());
+    curl_easy_setopt(fCurl->get(), CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(fCurl->get(), CURLOPT_QUOTE, command.get());
+    const bool deleted = Run();
+    curl_easy_setopt(fCurl->get(), CURLOPT_QUOTE, nullptr);
+    return deleted;
+}

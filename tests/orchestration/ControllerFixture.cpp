@@ -29,12 +29,13 @@ ControllerFixture::~ControllerFixture()
     fController.reset();
 }
 
-QString ControllerFixture::InstallServer(const QString& name, int port)
+QString ControllerFixture::InstallServer(const QString& name, int port, const std::string& scenario)
 {
     const QString directory = fFolder.filePath(name);
     simulator::ServerFolderOptions options;
     options.port = port;
     options.serverName = name.toStdString();
+    options.scenario = scenario;
     const std::filesystem::path folder = directory.toStdString();
     simulator::installServerFolder(folder, {}, options);
     // The fake desktop only needs the program file to exist.

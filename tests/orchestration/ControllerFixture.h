@@ -51,7 +51,7 @@ protected:
     QString SettingsFile() const { return fFolder.filePath(QStringLiteral("program/Pendrel.ini")); }
     QString InstallationDirectory() const { return fFolder.filePath(QStringLiteral("Condor")); }
     // A server folder with the simulator and its sample flight plans.
-    QString InstallServer(const QString& name, int port);
+    QString InstallServer(const QString& name, int port, const std::string& scenario = {});
     void InstallCondor();
     // A settings file naming these server folders and their flight-plan folders.
     void WriteSettings(const QStringList& serverFolders);
