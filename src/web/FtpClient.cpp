@@ -6,7 +6,6 @@
 #include <QRegularExpression>
 
 #include <curl/curl.h>
-
 #include <optional>
 
 namespace {
@@ -39,7 +38,9 @@ bool IsPlainHost(const QString& host)
 class TCommandList
 {
 public:
-    explicit TCommandList(const QByteArray& command) : fList(curl_slist_append(nullptr, command.constData())) {}
+    explicit TCommandList(const QByteArray& command) : fList(curl_slist_append(nullptr, command.constData()))
+    {
+    }
     ~TCommandList() { curl_slist_free_all(fList); }
     TCommandList(const TCommandList&) = delete;
     TCommandList& operator=(const TCommandList&) = delete;
@@ -199,8 +200,8 @@ std::optional<QByteArray> TFtpClient::Download(const QString& remoteName)
 std::optional<TFtpClient::TItem> TFtpClient::ParseListLine(const QString& line)
 {
     // "drwxr-xr-x 2 owner group 4096 Jan 01 12:00 name with spaces"
-    static const QRegularExpression unixLine(
-        QStringLiteral("^([-dl])[-rwxsStTl]{9}\\S*\\s+\\S+\\s+\\S+\\s+\\S+\\s+\\d+\\s+\\S+\\s+\\S+\\s+\\S+\\s(.+)$"));
+    static const QRegularExpression unixLine(QStringLiteral(
+        "^([-dl])[-rwxsStTl]{9}\\S*\\s+\\S+\\s+\\S+\\s+\\S+\\s+\\d+\\s+\\S+\\s+\\S+\\s+\\S+\\s(.+)$"));
     const QRegularExpressionMatch match = unixLine.match(line);
     if (!match.hasMatch()) {
         return std::nullopt;
@@ -213,7 +214,9 @@ std::optional<TFtpClient::TItem> TFtpClient::ParseListLine(const QString& line)
     if (name == u"." || name == u"..") {
         return std::nullopt;
     }
-    const ItemType type = kind == u'd' ? ItemType::Directory : kind == u'-' ? ItemType::File : ItemType::Other;
+    const ItemType type = kind == u'd'   ? ItemType::Directory
+                          : kind == u'-' ? ItemType::File
+                                         : ItemType::Other;
     return TItem{name, type};
 }
 
@@ -257,14 +260,15 @@ bool TFtpClient::Delete(const QString& remoteName)
     if (!IsPlainName(remoteName)) {
         return Fail(QStringLiteral("Not a usable file name: ") + remoteName.simplified());
     }
-    // Sent in the login folder like MKD, so it names the whole path.
+    // Sent after the levels of the current folder were entered: a reused connection may stand anywhere
+    // before that.
     ResetTransfer();
-    const TCommandList command("DELE " + (QStringList(fDir) << remoteName).join(u'/').toUtf8());
-    const QByteArray url = Url({});
+    const TCommandList command("DELE " + remoteName.toUtf8());
+    const QByteArray url = Url(fDir);
     curl_easy_setopt(fCurl->get(), CURLOPT_URL, url.constData());
     curl_easy_setopt(fCurl->get(), CURLOPT_NOBODY, 1L);
-    curl_easy_setopt(fCurl->get(), CURLOPT_QUOTE, command.get());
+    curl_easy_setopt(fCurl->get(), CURLOPT_POSTQUOTE, command.get());
     const bool deleted = Run();
-    curl_easy_setopt(fCurl->get(), CURLOPT_QUOTE, nullptr);
+    curl_easy_setopt(fCurl->get(), CURLOPT_POSTQUOTE, nullptr);
     return deleted;
 }

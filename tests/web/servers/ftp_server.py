@@ -8,7 +8,7 @@ import logging
 import sys
 
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
 from pyftpdlib.servers import FTPServer
 
 
@@ -18,6 +18,8 @@ def main():
     parser.add_argument("--user", default="pilot")
     parser.add_argument("--password", default="secret")
     parser.add_argument("--read-only", action="store_true")
+    parser.add_argument("--rate-limit", type=int, default=0,
+                        help="bytes per second the server sends and takes, so that a transfer can be cut off")
     options = parser.parse_args()
 
     logging.basicConfig(level=logging.WARNING)
@@ -27,6 +29,10 @@ def main():
     handler = FTPHandler
     handler.authorizer = authorizer
     handler.passive_ports = None
+    if options.rate_limit > 0:
+        ThrottledDTPHandler.read_limit = options.rate_limit
+        ThrottledDTPHandler.write_limit = options.rate_limit
+        handler.dtp_handler = ThrottledDTPHandler
     server = FTPServer(("127.0.0.1", 0), handler)
     print("READY %d" % server.socket.getsockname()[1], flush=True)
     server.serve_forever()
