@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 
 #include <curl/curl.h>
+
 #include <optional>
 
 namespace {
@@ -38,9 +39,7 @@ bool IsPlainHost(const QString& host)
 class TCommandList
 {
 public:
-    explicit TCommandList(const QByteArray& command) : fList(curl_slist_append(nullptr, command.constData()))
-    {
-    }
+    explicit TCommandList(const QByteArray& command) : fList(curl_slist_append(nullptr, command.constData())) {}
     ~TCommandList() { curl_slist_free_all(fList); }
     TCommandList(const TCommandList&) = delete;
     TCommandList& operator=(const TCommandList&) = delete;
@@ -200,8 +199,8 @@ std::optional<QByteArray> TFtpClient::Download(const QString& remoteName)
 std::optional<TFtpClient::TItem> TFtpClient::ParseListLine(const QString& line)
 {
     // "drwxr-xr-x 2 owner group 4096 Jan 01 12:00 name with spaces"
-    static const QRegularExpression unixLine(QStringLiteral(
-        "^([-dl])[-rwxsStTl]{9}\\S*\\s+\\S+\\s+\\S+\\s+\\S+\\s+\\d+\\s+\\S+\\s+\\S+\\s+\\S+\\s(.+)$"));
+    static const QRegularExpression unixLine(
+        QStringLiteral("^([-dl])[-rwxsStTl]{9}\\S*\\s+\\S+\\s+\\S+\\s+\\S+\\s+\\d+\\s+\\S+\\s+\\S+\\s+\\S+\\s(.+)$"));
     const QRegularExpressionMatch match = unixLine.match(line);
     if (!match.hasMatch()) {
         return std::nullopt;
@@ -214,9 +213,7 @@ std::optional<TFtpClient::TItem> TFtpClient::ParseListLine(const QString& line)
     if (name == u"." || name == u"..") {
         return std::nullopt;
     }
-    const ItemType type = kind == u'd'   ? ItemType::Directory
-                          : kind == u'-' ? ItemType::File
-                                         : ItemType::Other;
+    const ItemType type = kind == u'd' ? ItemType::Directory : kind == u'-' ? ItemType::File : ItemType::Other;
     return TItem{name, type};
 }
 
