@@ -45,8 +45,7 @@ public:
     // The local path of the fetched file; empty on failure (reported unless quiet).
     QString Get(const QString& remotePath, bool quiet)
     {
-        if (!fClient.Connected() &&
-            !fClient.Connect({fAccess.Server, fAccess.Login, fAccess.Password.Reveal(), fAccess.Passive})) {
+        if (!fClient.Connected() && !fClient.Connect(Server())) {
             fResult.Messages << u"Connecting ftp server \"%1\" did not work!"_s.arg(fAccess.Server);
             return {};
         }
@@ -73,11 +72,19 @@ public:
     }
 
 private:
+    TFtpClient::TServer Server() const
+    {
+        return {.Host = fAccess.Server,
+                .Username = fAccess.Login,
+                .Password = fAccess.Password.Reveal(),
+                .Passive = fAccess.Passive,
+                .CaFile = fAccess.CaFile};
+    }
+
     bool EnterDirectory(const QStringList& levels)
     {
         // Levels are entered from the login folder; a fresh connection starts there.
-        if (!fClient.CurrentDir().isEmpty() &&
-            !fClient.Connect({fAccess.Server, fAccess.Login, fAccess.Password.Reveal(), fAccess.Passive})) {
+        if (!fClient.CurrentDir().isEmpty() && !fClient.Connect(Server())) {
             return false;
         }
         for (const QString& level : levels) {

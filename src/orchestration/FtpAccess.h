@@ -11,4 +11,6 @@ struct TFtpAccess
     QString Login;
     TSecret Password;
     bool Passive = false;
+    // Certificates to trust besides the system's when the server offers TLS; empty for the system's alone.
+    QString CaFile = {};
 };

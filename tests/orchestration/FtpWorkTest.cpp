@@ -198,6 +198,21 @@ TEST_F(FtpWorkTest, ARefusedLoginIsReportedAndFetchesNothing)
     EXPECT_FALSE(result.Messages.join(u' ').contains(u"wrong-password"_s));
 }
 
+TEST(FtpWorkTls, TheLoginGoesOverTlsOnlyToAServerWhoseCertificateVerifies)
+{
+    TLocalServer server(u"ftp_server.py"_s, {u"--tls-required"_s});
+    WriteFile(QDir(server.Folder()).filePath(u"Race.fpl"_s), "plan");
+    for (const bool trusted : {true, false}) {
+        QTemporaryDir data;
+        TFlightPlanFetcher fetcher(data.path());
+        const TFtpAccess access{server.Address(), u"pilot"_s, TSecret(u"secret"_s), true,
+                                trusted ? server.CaFile() : QString()};
+        const auto result = fetcher.Run(u"Race.fpl"_s, access);
+        EXPECT_EQ(result.Messages.value(0).startsWith(u"Connecting ftp server"_s), !trusted)
+            << trusted << result.Messages.join(u"|"_s).toStdString();
+    }
+}
+
 TEST_F(FtpWorkTest, OnlyFlightPlansAndListsAreFetched)
 {
     WriteFile(Served(u"notes.txt"_s), "text");
