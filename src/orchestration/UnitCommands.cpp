@@ -1,5 +1,7 @@
 #include "orchestration/UnitCommands.h"
 
+#include "orchestration/MainController.h"
+#include "orchestration/PowerAction.h"
 #include "supervision/FrameServer.h"
 
 bool TUnitCommands::StartFlightPlan(TframeServer& unit, const TCompetitionVariables& variables,
@@ -26,7 +28,5 @@ void TUnitCommands::ChangeServerName(TframeServer& unit, const QString& newName)
 
 void TUnitCommands::ChangeShutdownLabel(const QString& caption) const
 {
-    if (OnChangeShutdownLabel) {
-        OnChangeShutdownLabel(caption);
-    }
+    fController.PowerAction().ChangeShutdownLabel(caption);
 }

@@ -2,8 +2,7 @@
 
 #include <QString>
 
-#include <functional>
-
+class TMainController;
 class TframeServer;
 struct TCompetitionVariables;
 
@@ -11,15 +10,7 @@ struct TCompetitionVariables;
 class TUnitCommands
 {
 public:
-    static inline const QString kDontShutdown =
-        QStringLiteral("The computer won't be closed when all servers are finished!");
-    static inline const QString kShutdown =
-        QStringLiteral("This computer will be shutdown when all servers are finsihed!");
-    static inline const QString kHibernate =
-        QStringLiteral("This computer will be hibernate when all servers are finsihed!");
-
-    // The power action's label; nothing while unset.
-    std::function<void(const QString& caption)> OnChangeShutdownLabel;
+    explicit TUnitCommands(TMainController& controller) : fController(controller) {}
 
     // Each starts the unit's operation; false when another one still runs there.
     static bool StartFlightPlan(TframeServer& unit, const TCompetitionVariables& variables,
@@ -27,5 +18,9 @@ public:
     static bool CloseServer(TframeServer& unit);
     static void Say(TframeServer& unit, const QString& text);
     static void ChangeServerName(TframeServer& unit, const QString& newName);
+    // Arms the power action (one of its captions).
     void ChangeShutdownLabel(const QString& caption) const;
+
+private:
+    TMainController& fController;
 };

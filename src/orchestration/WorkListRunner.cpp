@@ -5,6 +5,7 @@
 #include "orchestration/MagicFileFTP.h"
 #include "orchestration/MagicLine.h"
 #include "orchestration/MainController.h"
+#include "orchestration/PowerAction.h"
 #include "scheduler/Scheduler.h"
 #include "settings/PendrelConfigFile.h"
 #include "supervision/FrameServer.h"
@@ -33,7 +34,7 @@ QString WithDelimiter(const QString& folder)
 } // namespace
 
 TWorkListRunner::TWorkListRunner(TMainController& controller, const platform::Clock& clock)
-    : fController(controller), fClock(clock),
+    : fController(controller), fClock(clock), fCommands(controller),
       fScheduler(std::make_unique<TScheduler>(
           WithDelimiter(controller.AppDirectory()), clock,
           TScheduler::ReadEncodeFlag(
@@ -293,7 +294,7 @@ bool TWorkListRunner::CarryOut(std::size_t index)
     if (action == u"SHUTDOWN"_s) {
         const bool shutdown = entry.Parameter == u"SHUTDOWN"_s;
         Write(entry.Origin, shutdown ? u"Setup shutdown sequence!"_s : u"Setup hibernate sequence!"_s);
-        fCommands.ChangeShutdownLabel(shutdown ? TUnitCommands::kShutdown : TUnitCommands::kHibernate);
+        fCommands.ChangeShutdownLabel(shutdown ? TPowerAction::kShutdown : TPowerAction::kHibernate);
         Remove(index);
         return true;
     }

@@ -17,6 +17,7 @@ struct TUserQuestion
         CreateServerDebugFile,
         FixStartTime,
         FixStopTime,
+        ProceedWithConnectedUsers,
     };
 
     Kind Topic;
@@ -28,6 +29,8 @@ struct TUserQuestion
     // A start or stop moment confirmed in the past: fix it (Yes) or give up the automatic start or stop.
     static TUserQuestion FixStartTime();
     static TUserQuestion FixStopTime(bool beforeStart);
+    // An operator's command would end the task of a server that still has pilots.
+    static TUserQuestion ProceedWithConnectedUsers();
 };
 
 // Where questions to the operator go: a dialog in the window, configured answers in a headless run, a

@@ -71,8 +71,8 @@ void ControllerFixture::WriteSettings(const QStringList& serverFolders)
 
 std::unique_ptr<TMainController> ControllerFixture::MakeController()
 {
-    return std::make_unique<TMainController>(
-        TMainController::Parts{fWindows, fTime.Clock, fTime.Waits, fQuestions, fRegistry, nullptr, fShownOn});
+    return std::make_unique<TMainController>(TMainController::Parts{
+        fWindows, fTime.Clock, fTime.Waits, fQuestions, fRegistry, nullptr, fShownOn, &fPower});
 }
 
 bool ControllerFixture::StartController(const QStringList& arguments)

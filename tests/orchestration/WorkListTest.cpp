@@ -4,6 +4,7 @@
 #include "ControllerFixture.h"
 #include "NamedCase.h"
 #include "core/TimeFunctions.h"
+#include "orchestration/PowerAction.h"
 #include "orchestration/WorkListRunner.h"
 #include "scheduler/Scheduler.h"
 #include "settings/PendrelConfigFile.h"
@@ -47,7 +48,6 @@ protected:
         ASSERT_TRUE(StartController());
         fController->OnRestartRequested = [this] { ++fRestarts; };
         fController->OnCloseRequested = [this] { ++fCloses; };
-        WorkList().Commands().OnChangeShutdownLabel = [this](const QString& caption) { fLabel = caption; };
     }
 
     TWorkListRunner& WorkList() { return *fController->WorkList(); }
@@ -114,11 +114,12 @@ protected:
         return item;
     }
 
+    QString Label() { return fController->PowerAction().Caption(); }
+
     QString fA;
     QString fB;
     int fRestarts = 0;
     int fCloses = 0;
-    QString fLabel;
 };
 
 // --- readiness ---
@@ -129,10 +130,10 @@ TEST_F(WorkListTest, AnUnchangedFileIsReadAtTheFirstTickMoreThanFiveSecondsAfter
     WriteMagicFile("HIBERNATE NOW\r\n");
     RunFor(6000);
     EXPECT_TRUE(QFile::exists(MagicFile())) << fView.Log.join(u'\n').toStdString();
-    EXPECT_TRUE(fLabel.isEmpty());
+    EXPECT_EQ(Label(), TPowerAction::kDontShutdown);
     RunFor(1000);
     EXPECT_FALSE(QFile::exists(MagicFile()));
-    EXPECT_EQ(fLabel, TUnitCommands::kHibernate);
+    EXPECT_EQ(Label(), TPowerAction::kHibernate);
     EXPECT_EQ(WorkLog(), QStringList{u"Setup hibernate sequence!"_s});
 }
 
@@ -147,7 +148,7 @@ TEST_F(WorkListTest, AFileThatChangesEveryTwoSecondsIsNeverRead)
     EXPECT_TRUE(WorkLog().isEmpty());
     RunFor(6000);
     EXPECT_FALSE(QFile::exists(MagicFile()));
-    EXPECT_EQ(fLabel, TUnitCommands::kShutdown);
+    EXPECT_EQ(Label(), TPowerAction::kShutdown);
 }
 
 TEST_F(WorkListTest, AFileInTheLocalFolderOfTheSettingsIsReadThere)
@@ -163,7 +164,7 @@ TEST_F(WorkListTest, AFileInTheLocalFolderOfTheSettingsIsReadThere)
     file.close();
     RunFor(8000);
     EXPECT_FALSE(file.exists());
-    EXPECT_EQ(fLabel, TUnitCommands::kHibernate) << "the byte order mark is no part of the command";
+    EXPECT_EQ(Label(), TPowerAction::kHibernate) << "the byte order mark is no part of the command";
 }
 
 // --- bad input ---
@@ -376,7 +377,7 @@ TEST_F(WorkListTest, ClosingTheProgramAtOnceHoldsEveryLaterEntryBack)
     SendCommands("CLOSE PENDREL NOW PENDREL\r\nHIBERNATE NOW\r\n");
     RunFor(3000);
     EXPECT_EQ(fCloses, 1);
-    EXPECT_TRUE(fLabel.isEmpty());
+    EXPECT_EQ(Label(), TPowerAction::kDontShutdown);
     EXPECT_EQ(WorkLog(), QStringList{u"Closing Pendrel!"_s});
 }
 
