@@ -65,6 +65,11 @@ int runHeadless(int argc, char** argv, const TCommandLine& line)
     }
     const int limitMs = std::max(30, controller.Config().Configuration.Timeout * 4) * 1000;
     TOrderlyClose closing(controller, limitMs, [] { QCoreApplication::quit(); });
+    controller.OnCloseRequested = [&closing] {
+        if (!closing.Running()) {
+            closing.Begin();
+        }
+    };
     TSignalPipe signalPipe([&closing](int) {
         if (closing.Running()) {
             closing.Hurry();
@@ -94,6 +99,7 @@ int runWindow(int argc, char** argv, const TCommandLine& line)
     }
     window.KeepPosition();
     window.show();
+    controller.OnCloseRequested = [&window] { window.close(); };
     TSignalPipe signalPipe([&window](int) { window.close(); });
     return QApplication::exec();
 }

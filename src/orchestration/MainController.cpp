@@ -7,6 +7,7 @@
 #include "orchestration/MainView.h"
 #include "orchestration/PowerAction.h"
 #include "orchestration/ServerCommands.h"
+#include "orchestration/WorkListRunner.h"
 #include "platform/Clock.h"
 #include "serverwindow/CondorTranslation.h"
 #include "serverwindow/PortHelper.h"
@@ -108,7 +109,35 @@ bool TMainController::Start(const StartOptions& options)
     fPowerAction->ChangeShutdownLabel(TPowerAction::kDontShutdown);
     fCommands->LoadMenu();
     fPowerAction->DoButtonAndLabelStuff();
+    CreateWorkList();
     return true;
+}
+
+void TMainController::CreateWorkList()
+{
+    fWorkList = std::make_unique<TWorkListRunner>(*this, fParts.Clock);
+    fWorkList->CreateMagicFileFTP();
+    // Closing frees the work list while these stay set.
+    CheckMagicFile = [this] {
+        if (fWorkList) {
+            fWorkList->CheckMagicFile();
+        }
+    };
+    CheckScheduler = [this] {
+        if (fWorkList) {
+            fWorkList->CheckScheduler();
+        }
+    };
+    CheckWorkList = [this] {
+        if (fWorkList) {
+            fWorkList->CheckWorkList();
+        }
+    };
+    PrepareNextTaskStart = [this](int serverIndex) {
+        if (fWorkList) {
+            fWorkList->OnPrepareNextTaskStart(serverIndex);
+        }
+    };
 }
 
 bool TMainController::ChooseDataFolder(const StartOptions& options)
@@ -294,6 +323,9 @@ void TMainController::RunSetup()
         }
         LoadServerTabs();
         fNoSettings = !CheckForValidFlightPlanDirectories() || !CheckForValidServers();
+        if (fWorkList) {
+            fWorkList->CreateMagicFileFTP();
+        }
     }
     if (!fConfig->Configuration.DedicatedServers.empty() && !tmrInterval->Enabled() && !fNoSettings) {
         tmrInterval->Start();
@@ -725,7 +757,12 @@ void TMainController::FinishClose()
     fFinished = true;
     ClearTemp();
     ClearFrameList();
-    QFile::remove(QDir(fAppDirectory).filePath(u"commands.txt"_s));
+    if (fWorkList) {
+        fWorkList->ClearWorkList();
+        fWorkList->DeleteMagicFile();
+    }
+    // Its downloads end before the folder they write to is left.
+    fWorkList.reset();
     SaveSettings();
     WriteText(QString(), u"Program closed at "_s + DateTimeText());
     if (TTraceLog::Installed() == fTrace.get()) {
