@@ -9,7 +9,7 @@
 #include "serverwindow/CondorTranslation.h"
 #include "serverwindow/PortHelper.h"
 #include "serverwindow/Processes.h"
-#include "settings/CDSConfigFile.h"
+#include "settings/NewServerConfig.h"
 #include "settings/PendrelConfigFile.h"
 #include "supervision/ClockTimer.h"
 #include "supervision/FrameServer.h"
@@ -249,19 +249,8 @@ void TMainController::DeleteServerDebugFiles()
 
 int TMainController::AddServer(const QString& serverPath)
 {
-    TConfiguration& config = fConfig->Configuration;
-    const TDedicatedServerConfig& defaults = fConfig->DefaultServerConfig();
-    TDedicatedServerConfig server = defaults;
-    server.Path = serverPath;
-    TPendrelConfigFile::AssignHostIniFile(TCDSConfigFile(serverPath).Configuration, server);
-    server.DisplayName = server.ServerName;
-    server.UseAlternativeServerlist = config.AlternateServerlist.UseIt;
-    server.AutomaticStart = defaults.AutomaticStart;
-    server.HideWindow = defaults.HideWindow;
-    server.EnableCompetition = defaults.EnableCompetition;
-    server.ResetStopJoinWithFirstUser = defaults.ResetStopJoinWithFirstUser;
-    config.DedicatedServers.push_back(server);
-    return static_cast<int>(config.DedicatedServers.size()) - 1;
+    fConfig->Configuration.DedicatedServers.push_back(NewServerConfig(*fConfig, serverPath));
+    return static_cast<int>(fConfig->Configuration.DedicatedServers.size()) - 1;
 }
 
 void TMainController::RunSetup()

@@ -17,6 +17,9 @@ struct TUserQuestion
         CreateServerDebugFile,
         FixStartTime,
         FixStopTime,
+        ServerDirectoryAlreadyUsed,
+        DeleteServerFiles,
+        DeleteRaceResults,
     };
 
     Kind Topic;
@@ -28,6 +31,10 @@ struct TUserQuestion
     // A start or stop moment confirmed in the past: fix it (Yes) or give up the automatic start or stop.
     static TUserQuestion FixStartTime();
     static TUserQuestion FixStopTime(bool beforeStart);
+    // Asked by the settings dialog when servers are added or removed.
+    static TUserQuestion ServerDirectoryAlreadyUsed();
+    static TUserQuestion DeleteServerFiles();
+    static TUserQuestion DeleteRaceResults();
 };
 
 // Where questions to the operator go: a dialog in the window, configured answers in a headless run, a
