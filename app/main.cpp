@@ -14,6 +14,7 @@
 #include "supervision/UserQuestions.h"
 #include "widgets/DialogQuestions.h"
 #include "widgets/MainWindow.h"
+#include "widgets/settings/SettingsDialog.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -80,6 +81,7 @@ int runWindow(int argc, char** argv, const TCommandLine& line)
     TMainController controller(
         {*system.Windows, system.Clock, system.Waits, questions, system.Registry, nullptr, &window});
     window.SetController(&controller);
+    controller.OnRunSetup = [&controller, &window] { return ShowSettingsDialog(controller, &window); };
     if (!controller.Start(startOptions(line))) {
         // The window never opens: say why where the operator looks.
         QMessageBox::critical(nullptr, u"Pendrel"_s,

@@ -211,6 +211,12 @@ void TMainController::CheckSettingsComplete(bool changed)
     if (!servers) {
         WriteText(QString(), u"Please setup at least one valid server."_s);
     }
+    if (!OnRunSetup) {
+        // Without a window nobody can be led through the settings dialog.
+        WriteText(QString(), u"Pendrel has no settings dialog here: put the settings into \""_s +
+                                 QDir::toNativeSeparators(fConfig->ConfigFile()) +
+                                 u"\" or start Pendrel once with its window to set it up."_s);
+    }
 }
 
 bool TMainController::CheckForValidFlightPlanDirectories() const
