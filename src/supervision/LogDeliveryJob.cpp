@@ -133,7 +133,8 @@ void TLogDeliveryJob::UploadFiles()
     const bool done = ftp.Connect({.Host = config.Server.trimmed(),
                                    .Username = config.Username.Reveal(),
                                    .Password = config.Password.Reveal(),
-                                   .Passive = config.Passive}) &&
+                                   .Passive = config.Passive,
+                                   .CaFile = fCaFile}) &&
                       (DoFTPDirectoryWork(ftp), true) && UploadIfExists(ftp, fFiles.Logfile) &&
                       UploadIfExists(ftp, fFiles.RaceResultFile);
     if (!done) {
@@ -173,7 +174,7 @@ bool TLogDeliveryJob::DoFTPDirectoryWork(TFtpClient& ftp)
 
 bool TLogDeliveryJob::ChangeFTPDir(TFtpClient& ftp, const QString& directory)
 {
-    const std::optional<bool> exists = FTPElementExists(ftp, directory, TFtpClient::ItemType::Directory);
+    const auto exists = FTPElementExists(ftp, directory, TFtpClient::ItemType::Directory);
     if (!exists) {
         ReportError(QStringLiteral("[Error] Something goes wrong with the browsing of the current ftp directory."),
                     QStringLiteral("[Error] Message: "), ftp.ErrorText());
@@ -184,7 +185,9 @@ bool TLogDeliveryJob::ChangeFTPDir(TFtpClient& ftp, const QString& directory)
                     QStringLiteral("[Error] Message: "), ftp.ErrorText());
         return false;
     }
-    if (!ftp.ChangeDir(directory)) {
+    // A folder found in another letter case is entered as the server spells it: a server that tells
+    // letter cases apart would refuse the configured spelling.
+    if (!ftp.ChangeDir(exists->value_or(directory))) {
         ReportError(QStringLiteral("[Error] Something goes wrong with changing the directory."),
                     QStringLiteral("[Error] Message: "), ftp.ErrorText());
         return false;
@@ -192,15 +195,17 @@ bool TLogDeliveryJob::ChangeFTPDir(TFtpClient& ftp, const QString& directory)
     return true;
 }
 
-std::optional<bool> TLogDeliveryJob::FTPElementExists(TFtpClient& ftp, const QString& name, TFtpClient::ItemType type)
+std::optional<std::optional<QString>> TLogDeliveryJob::FTPElementExists(TFtpClient& ftp, const QString& name,
+                                                                        TFtpClient::ItemType type)
 {
     const auto items = ftp.List();
     if (!items) {
         return std::nullopt;
     }
-    return std::any_of(items->cbegin(), items->cend(), [&](const TFtpClient::TItem& item) {
+    const auto found = std::find_if(items->cbegin(), items->cend(), [&](const TFtpClient::TItem& item) {
         return item.Type == type && item.Name.compare(name, Qt::CaseInsensitive) == 0;
     });
+    return found == items->cend() ? std::optional<QString>() : std::optional<QString>(found->Name);
 }
 
 void TLogDeliveryJob::ReportError(const QString& what, const QString& messageLabel, const QString& errorText)

@@ -30,7 +30,10 @@ public:
 
     bool DoFTPDirectoryWork(TFtpClient& ftp);
     bool ChangeFTPDir(TFtpClient& ftp, const QString& directory);
-    static std::optional<bool> FTPElementExists(TFtpClient& ftp, const QString& name, TFtpClient::ItemType type);
+    // The name as the server spells it, which may differ in letter case, when such an item exists;
+    // nothing when the folder cannot be listed.
+    static std::optional<std::optional<QString>> FTPElementExists(TFtpClient& ftp, const QString& name,
+                                                                  TFtpClient::ItemType type);
 
 private:
     bool Sends(LogSendOption channel) const;

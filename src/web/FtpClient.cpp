@@ -61,7 +61,9 @@ bool TFtpClient::Connect(const TServer& server)
         return Fail(QStringLiteral("Not a usable FTP server name: ") + server.Host.simplified());
     }
     fServer = server;
-    fCurl = std::make_unique<TCurlHandle>();
+    fCurl = std::make_unique<TCurlHandle>(server.CaFile);
+    curl_easy_setopt(fCurl->get(), CURLOPT_USE_SSL,
+                     static_cast<long>(server.RequireTls ? CURLUSESSL_ALL : CURLUSESSL_TRY));
     const QByteArray user = server.Username.toUtf8();
     const QByteArray password = server.Password.toUtf8();
     curl_easy_setopt(fCurl->get(), CURLOPT_USERNAME, user.constData());
@@ -123,15 +125,16 @@ bool TFtpClient::MakeDir(const QString& name)
     if (!IsPlainName(name)) {
         return Fail(QStringLiteral("Not a usable folder name: ") + name.simplified());
     }
-    // The command is sent in the login folder, before any level is entered, so it names the whole path.
+    // The command runs after the levels of the current folder have been entered: commands sent before
+    // that would run wherever the reused connection last stood.
     ResetTransfer();
-    const TCommandList command("MKD " + (QStringList(fDir) << name).join(u'/').toUtf8());
-    const QByteArray url = Url({});
+    const TCommandList command("MKD " + name.toUtf8());
+    const QByteArray url = Url(fDir);
     curl_easy_setopt(fCurl->get(), CURLOPT_URL, url.constData());
     curl_easy_setopt(fCurl->get(), CURLOPT_NOBODY, 1L);
-    curl_easy_setopt(fCurl->get(), CURLOPT_QUOTE, command.get());
+    curl_easy_setopt(fCurl->get(), CURLOPT_POSTQUOTE, command.get());
     const bool made = Run();
-    curl_easy_setopt(fCurl->get(), CURLOPT_QUOTE, nullptr);
+    curl_easy_setopt(fCurl->get(), CURLOPT_POSTQUOTE, nullptr);
     return made;
 }
 

@@ -11,7 +11,8 @@
 class TCurlHandle;
 
 // A session with an FTP server: folders are entered level by level relative to the login folder, listed,
-// created, and files are stored or fetched in the current one. One connection is kept for the session.
+// created, and files are stored or fetched in the current one. One connection is kept for the session,
+// protected by TLS (explicit, with the server's certificate verified) whenever the server offers it.
 // Every operation returns false (or nothing) on failure with ErrorText set.
 class TFtpClient
 {
@@ -23,6 +24,10 @@ public:
         QString Username;
         QString Password;
         bool Passive = true;
+        // TLS is used whenever the server offers it; with this set a server that does not is refused.
+        bool RequireTls = false;
+        // Certificates to trust besides the system's; empty for the system's alone.
+        QString CaFile{};
     };
     enum class ItemType { File, Directory, Other };
     struct TItem

@@ -46,7 +46,8 @@ private:
 
 bool TSmtpClient::Send(const TMailMessage& message)
 {
-    for (const QString& address : QStringList(message.Recipients) << message.From) {
+    const QStringList addresses = QStringList(message.Recipients) << message.From;
+    for (const QString& address : addresses) {
         if (!TMailMessage::IsUsableAddress(address)) {
             fError = QStringLiteral("Not a usable mail address: ") + address.simplified();
             return false;

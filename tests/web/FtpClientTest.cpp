@@ -1,4 +1,5 @@
 #include "LocalServer.h"
+#include "TestSupport.h"
 
 #include "web/FtpClient.h"
 
@@ -108,6 +109,50 @@ TEST(FtpClientFailureTest, NamesThatWouldBeAPathOrASecondCommandAreRefused)
     }
     EXPECT_TRUE(QDir(server.Folder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
 }
+
+struct TlsCase
+{
+    const char* Name;
+    QStringList serverOptions;
+    bool trustTheServersCa;
+    bool requireTls;
+    bool works;
+};
+
+class FtpClientTlsTest : public ::testing::TestWithParam<TlsCase>
+{
+};
+
+// Only the command connection is checked: the test server closes every protected data connection that
+// libcurl opens (Python's own FTP client, which starts the handshake later, gets through).
+TEST_P(FtpClientTlsTest, TlsIsUsedWhenOfferedAndOnlyWithACertificateThatVerifies)
+{
+    TLocalServer server(QStringLiteral("ftp_server.py"), GetParam().serverOptions);
+    TFtpClient::TServer account = Account(server);
+    account.RequireTls = GetParam().requireTls;
+    account.CaFile = GetParam().trustTheServersCa ? server.CaFile() : QString();
+    TFtpClient ftp;
+
+    const bool worked = ftp.Connect(account) && ftp.MakeDir(QStringLiteral("logs")) &&
+                        ftp.ChangeDir(QStringLiteral("logs"));
+
+    EXPECT_EQ(worked, GetParam().works) << ftp.ErrorText().toStdString();
+    EXPECT_EQ(QDir(server.Folder() + QStringLiteral("/logs")).exists(), GetParam().works);
+    if (!GetParam().works) {
+        EXPECT_FALSE(ftp.ErrorText().isEmpty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FtpClientTlsTest,
+    ::testing::Values(
+        // A server that insists on TLS proves that the client took up the offer.
+        TlsCase{"OfferedAndInsistedOn", {u"--tls-required"_s}, true, false, true},
+        TlsCase{"OfferedAndRequired", {u"--tls"_s}, true, true, true},
+        TlsCase{"CertificateThatDoesNotVerify", {u"--tls"_s}, false, false, false},
+        TlsCase{"RequiredButNotOffered", {}, true, true, false},
+        TlsCase{"NotOfferedNorRequired", {}, false, false, true}),
+    CaseName<TlsCase>);
 
 struct ListLineCase
 {

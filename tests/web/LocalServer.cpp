@@ -18,7 +18,7 @@ TLocalServer::TLocalServer(const QString& script, const QStringList& options)
     fProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     fProcess.start(QStringLiteral(PENDREL_TEST_PYTHON),
                    QStringList{QStringLiteral(PENDREL_TEST_SERVERS_DIR) + u'/' + script, QStringLiteral("--folder"),
-                               fFolder.path()}
+                               fFolder.path(), QStringLiteral("--certificates"), fCertificates.path()}
                        << options);
     QDeadlineTimer limit(kStartLimitMs);
     QByteArray output;

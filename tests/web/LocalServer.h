@@ -7,7 +7,7 @@
 
 // A mail or FTP server of the tests' own, running on 127.0.0.1 for the life of the object. Its folder
 // holds what it serves (FTP) or what it received (mail, one JSON file per message, parsed by Python's
-// standard mail parser) and the throwaway CA that signed its certificate.
+// standard mail parser); the throwaway CA that signed its certificate is kept apart.
 class TLocalServer
 {
 public:
@@ -20,13 +20,14 @@ public:
     int Port() const { return fPort; }
     QString Address() const { return QStringLiteral("127.0.0.1:%1").arg(fPort); }
     QString Folder() const { return fFolder.path(); }
-    QString CaFile() const { return fFolder.filePath(QStringLiteral("ca.pem")); }
+    QString CaFile() const { return fCertificates.filePath(QStringLiteral("ca.pem")); }
 
     // The messages received so far, oldest first.
     QList<QJsonObject> Messages() const;
 
 private:
     QTemporaryDir fFolder;
+    QTemporaryDir fCertificates;
     QProcess fProcess;
     int fPort = 0;
 };

@@ -1,5 +1,7 @@
 #include "LocalServer.h"
+#include "TestSupport.h"
 
+#include "core/SystemCodePage.h"
 #include "platform/VirtualClock.h"
 #include "supervision/LogDelivery.h"
 #include "supervision/LogDeliveryJob.h"
@@ -19,8 +21,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QByteArray kLogText("line one\r\nline two äöü\r\n");
-const QByteArray kRaceText("Pos;Name\r\n1;Jörg\r\n");
+// Both files are written in the simulator's 8-bit code page.
+const QByteArray kLogText("line one\r\nline two \xE4\xF6\xFC\r\n");
+const QByteArray kRaceText("Pos;Name\r\n1;J\xF6rg\r\n");
 
 // A unit's delivery with its settings, its status memo and a task's two files.
 class LogDeliveryTest : public ::testing::Test
@@ -118,7 +121,7 @@ TEST_P(LogDeliveryAttachmentTest, TheMailCarriesBothFilesAsAttachmentsOrInTheTex
     EXPECT_EQ(mail[u"mail_from"].toString(), QStringLiteral("server@example.org"));
     EXPECT_EQ(mail[u"subject"].toString(), QStringLiteral("Pendrel, Server: Server1"));
     const auto inText = [&](const QByteArray& content) {
-        return GetParam().inText ? QStringLiteral("\r\n") + QString::fromUtf8(content) + QStringLiteral("\r\n") : QString();
+        return GetParam().inText ? QStringLiteral("\r\n") + SystemCodePage::decode(content) + QStringLiteral("\r\n") : QString();
     };
     EXPECT_EQ(mail[u"body"].toString(), QStringLiteral("This mail contains:\r\n- ther Dedicated Server RaceResult file\r\n") +
                                             inText(kRaceText) + QStringLiteral("- the Pendrel logfile\r\n") +

@@ -1,4 +1,5 @@
 #include "LocalServer.h"
+#include "TestSupport.h"
 
 #include "web/MailMessage.h"
 #include "web/SmtpClient.h"

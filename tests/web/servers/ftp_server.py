@@ -1,14 +1,17 @@
 #!/usr/bin/env python3
 """An FTP server for the tests serving one folder to one user. With --read-only the user may list and
-fetch but not create or store anything.
+fetch but not create or store anything. With --tls it offers explicit TLS (AUTH TLS) with a throwaway
+certificate; with --tls-required it refuses to work without it.
 
 Prints "READY <port>" when it accepts connections; runs until killed."""
 import argparse
 import logging
 import sys
 
+from certificates import make_certificates
+from parent_watch import exit_with_parent
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.handlers import FTPHandler, TLS_FTPHandler
 from pyftpdlib.servers import FTPServer
 
 
@@ -18,13 +21,21 @@ def main():
     parser.add_argument("--user", default="pilot")
     parser.add_argument("--password", default="secret")
     parser.add_argument("--read-only", action="store_true")
+    parser.add_argument("--certificates", required=True)
+    parser.add_argument("--tls", action="store_true")
+    parser.add_argument("--tls-required", action="store_true")
     options = parser.parse_args()
+    exit_with_parent()
 
     logging.basicConfig(level=logging.WARNING)
     authorizer = DummyAuthorizer()
     authorizer.add_user(options.user, options.password, options.folder,
                         perm="elr" if options.read_only else "elradfmw")
     handler = FTPHandler
+    if options.tls or options.tls_required:
+        handler = TLS_FTPHandler
+        handler.certfile, handler.keyfile = make_certificates(options.certificates)
+        handler.tls_control_required = handler.tls_data_required = options.tls_required
     handler.authorizer = authorizer
     handler.passive_ports = None
     server = FTPServer(("127.0.0.1", 0), handler)

@@ -13,31 +13,14 @@ import os
 import signal
 import socket
 import ssl
-import subprocess
+import logging
 import sys
+
+from certificates import make_certificates
+from parent_watch import exit_with_parent
 
 from aiosmtpd.controller import Controller
 from aiosmtpd.smtp import AuthResult, LoginPassword
-
-
-def run(*command):
-    subprocess.run(command, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-
-
-def make_certificates(folder):
-    """A CA and a server certificate for 127.0.0.1 only (not "localhost") signed by it."""
-    ca_key, ca_cert = os.path.join(folder, "ca.key"), os.path.join(folder, "ca.pem")
-    key, request, cert = (os.path.join(folder, name) for name in ("server.key", "server.csr", "server.pem"))
-    extensions = os.path.join(folder, "server.ext")
-    with open(extensions, "w") as ext:
-        ext.write("subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n")
-    run("openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", ca_key, "-out", ca_cert,
-        "-days", "2", "-subj", "/CN=Throwaway test CA")
-    run("openssl", "req", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", request,
-        "-subj", "/CN=127.0.0.1")
-    run("openssl", "x509", "-req", "-in", request, "-CA", ca_cert, "-CAkey", ca_key, "-CAcreateserial",
-        "-out", cert, "-days", "2", "-extfile", extensions)
-    return cert, key
 
 
 def parsed(envelope):
@@ -78,7 +61,7 @@ def authenticator(user, password):
     def check(server, session, envelope, mechanism, auth_data):
         ok = isinstance(auth_data, LoginPassword) and auth_data.login.decode() == user \
             and auth_data.password.decode() == password
-        return AuthResult(success=ok)
+        return AuthResult(success=ok, handled=False)
     return check
 
 
@@ -91,12 +74,17 @@ def free_port():
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--folder", required=True)
+    parser.add_argument("--certificates", required=True)
     parser.add_argument("--user", default="pilot")
     parser.add_argument("--password", default="secret")
     parser.add_argument("--close-on-data", action="store_true")
     options = parser.parse_args()
+    exit_with_parent()
+    # Quiet: the library warns about a field it deprecated itself, and the tests provoke failed
+    # handshakes on purpose; what the client saw is what the tests check.
+    logging.getLogger("mail.log").setLevel(logging.CRITICAL)
 
-    cert, key = make_certificates(options.folder)
+    cert, key = make_certificates(options.certificates)
     context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
     context.load_cert_chain(cert, key)
     controller = Controller(StoringHandler(options.folder, options.close_on_data), hostname="127.0.0.1",
