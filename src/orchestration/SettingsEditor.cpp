@@ -327,6 +327,7 @@ void TSettingsEditor::DeleteFlightplanDirectory(int row)
 bool TSettingsEditor::Save(QString* error)
 {
     TConfiguration& config = Config();
+    fHostIniErrors.clear();
     config.Version = 2;
     config.OpenPorts.clear();
     fPorts.SaveOpenPorts(config.OpenPorts);
@@ -343,7 +344,10 @@ bool TSettingsEditor::Save(QString* error)
         }
         TCDSConfigFile host(server.Path);
         host.AssignDedicatedServerConfig(server);
-        host.Save();
+        QString hostError;
+        if (!host.Save(&hostError)) {
+            fHostIniErrors << QDir::toNativeSeparators(host.Filename()) + u": "_s + hostError;
+        }
     }
     return true;
 }

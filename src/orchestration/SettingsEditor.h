@@ -112,6 +112,8 @@ public:
     // Writes the settings file, then each server's host.ini. False with error when the settings file
     // could not be written; nothing else is written then.
     bool Save(QString* error);
+    // The host.ini files the last Save could not write, one line each with the reason.
+    const QStringList& HostIniErrors() const { return fHostIniErrors; }
 
 private:
     bool validServer(int server) const { return server >= 0 && server < ServerCount(); }
@@ -126,6 +128,7 @@ private:
     TPortHelper fPorts;
     QString fCondorDirectory;
     TUserQuestions& fQuestions;
+    QStringList fHostIniErrors;
     // Answers that come after the editor is gone find nothing to change.
     std::shared_ptr<bool> fAlive = std::make_shared<bool>(true);
 };

@@ -429,4 +429,23 @@ TEST_F(SettingsEditorTest, ASettingsFileThatCannotBeWrittenWritesNoHostIni)
     EXPECT_EQ(readBytes(QDir(folder).filePath(u"host.ini"_s)), hostBefore);
 }
 
+TEST_F(SettingsEditorTest, AHostIniThatCannotBeWrittenIsReportedAndTheOthersAreWritten)
+{
+    const QString broken = MakeServerFolder(u"Ridge"_s, 56300);
+    const QString fine = MakeServerFolder(u"Valley"_s, 56301);
+    Configure(broken);
+    Configure(fine);
+    QFile::remove(QDir(broken).filePath(u"host.ini"_s));
+    QDir(broken).mkpath(u"host.ini"_s);
+    Editor().Config().DedicatedServers[1].Port = 56311;
+
+    QString error;
+    ASSERT_TRUE(Editor().Save(&error)) << error.toStdString();
+
+    ASSERT_EQ(Editor().HostIniErrors().size(), 1);
+    EXPECT_TRUE(Editor().HostIniErrors()[0].startsWith(QDir::toNativeSeparators(QDir(broken).filePath(u"host.ini"_s))))
+        << Editor().HostIniErrors()[0].toStdString();
+    EXPECT_EQ(TCDSConfigFile(fine).Configuration.Port, 56311);
+}
+
 } // namespace

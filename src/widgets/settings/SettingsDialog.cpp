@@ -333,5 +333,9 @@ void TfrmSettings::accept()
         ShowMessage(u"Error"_s, u"The settings cannot be saved: "_s + error);
         return;
     }
+    if (!fEditor.HostIniErrors().isEmpty()) {
+        ShowMessage(u"Error"_s, u"The settings are saved, but these server files could not be written:\n"_s +
+                                    fEditor.HostIniErrors().join(u'\n'));
+    }
     QDialog::accept();
 }
