@@ -8,6 +8,7 @@
 #include "settings/CDSConfigFile.h"
 #include "settings/PendrelConfigFile.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
@@ -148,6 +149,30 @@ TEST_F(SettingsDialogTest, EnterInAFieldSavesWhatWasTypedAndEscapeLeavesTheFiles
     QTest::keyClick(port, Qt::Key_Return);
     EXPECT_EQ(saved.result(), QDialog::Accepted);
     EXPECT_EQ(TCDSConfigFile(fServer).Configuration.Port, 56330);
+}
+
+TEST_F(SettingsDialogTest, TabGoesFromTheTreeIntoThePageAndAcceleratorsReachFieldsAndSave)
+{
+    TfrmSettings& dialog = OpenDialog();
+    dialog.ShowServer(0);
+    dialog.Tree()->setFocus();
+    QWidget* page = dialog.Page(TSettingsPage::Server);
+
+    QTest::keyClick(dialog.Tree(), Qt::Key_Tab);
+    EXPECT_TRUE(page->isAncestorOf(QApplication::focusWidget()));
+    auto* port = Find<QLineEdit>(TSettingsPage::Server, u"edPort"_s);
+    QTest::keyClick(&dialog, Qt::Key_P, Qt::AltModifier);
+    EXPECT_EQ(QApplication::focusWidget(), port);
+    // Reached by its accelerator, the field's text is selected and typing replaces it.
+    QTest::keyClicks(port, u"56340"_s);
+    // The accelerator presses "Save" (its click follows a moment later, as the button's animation ends);
+    // Enter is the same default button at once.
+    QTest::keyClick(&dialog, Qt::Key_S, Qt::AltModifier);
+    EXPECT_TRUE(dialog.SaveButton()->isDown());
+    QTest::keyClick(port, Qt::Key_Return);
+
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(TCDSConfigFile(fServer).Configuration.Port, 56340);
 }
 
 TEST_F(SettingsDialogTest, AWrongNumberIsCorrectedWithTheMessageWhenTheFieldIsLeft)

@@ -62,7 +62,10 @@ QLineEdit* AddNumberRow(QFormLayout* form, const QString& caption, const QString
         row->addWidget(new QLabel(unit));
     }
     row->addStretch();
-    form->addRow(caption, row);
+    // The label's accelerator leads to the number.
+    auto* label = new QLabel(caption);
+    label->setBuddy(edit);
+    form->addRow(label, row);
     return edit;
 }
 

@@ -62,7 +62,7 @@ QWidget* CreateProgramPage(TSettingsPageContext& context)
 
     QGroupBox* updates = AddGroup(layout, u"Program updates"_s);
     auto* updatesLayout = new QHBoxLayout(updates);
-    binder.Check(AddCheck(updatesLayout, u"Check for program &updates every start"_s),
+    binder.Check(AddCheck(updatesLayout, u"Check for program updates &every start"_s),
                  [&c]() -> bool& { return c.NewVersionCheck; });
     QPushButton* checkNow = AddButton(updatesLayout, u"Check &now!"_s);
     checkNow->setObjectName(u"btnCheckNow"_s);

@@ -114,7 +114,7 @@ QWidget* CreateServersPage(TSettingsPageContext& context)
     QPushButton* create = AddButton(buttons, u"Create a &new server"_s);
     QPushButton* existing = AddButton(buttons, u"Add &existing server"_s);
     QPushButton* remove = AddButton(buttons, u"Dele&te this server"_s);
-    QPushButton* settings = AddButton(buttons, u"Server setti&ngs"_s);
+    QPushButton* settings = AddButton(buttons, u"Server sett&ings"_s);
     ConnectServerButtons(context, page, create, existing, remove, settings);
 
     auto fill = [list, &editor, &dialog] {
@@ -166,20 +166,20 @@ QWidget* CreateHostTab(TSettingsPageContext& context)
     binder.Secret(AddPasswordRow(form, u"Pass&word"_s), [shared]() -> TSecret& { return shared->Server().Password; });
     binder.Secret(AddPasswordRow(form, u"&Admin password"_s),
                   [shared]() -> TSecret& { return shared->Server().AdminPassword; });
-    binder.Text(AddRow(form, u"&Competition name"_s), [shared]() -> QString& { return shared->Server().CompetitionName; });
-    binder.Secret(AddPasswordRow(form, u"Competition pa&ssword"_s),
+    binder.Text(AddRow(form, u"Compet&ition name"_s), [shared]() -> QString& { return shared->Server().CompetitionName; });
+    binder.Secret(AddPasswordRow(form, u"Competition passw&ord"_s),
                   [shared]() -> TSecret& { return shared->Server().CompetitionPassword; });
-    binder.Number(AddNumberRow(form, u"Max p&ing (ms)"_s), TNumberField::MaxPing,
+    binder.Number(AddNumberRow(form, u"Max pin&g (ms)"_s), TNumberField::MaxPing,
                   [shared]() -> std::int32_t& { return shared->Server().MaxPing; });
     binder.Number(AddNumberRow(form, u"&Join time limit (minutes)"_s), TNumberField::JoinTimeLimit,
                   [shared]() -> std::int32_t& { return shared->Server().JoinTimeLimit; });
     binder.Number(AddNumberRow(form, u"Ma&x players"_s), TNumberField::MaxPlayers,
                   [shared]() -> std::int32_t& { return shared->Server().MaxPlayers; });
-    binder.Number(AddNumberRow(form, u"Mi&n players"_s), TNumberField::MinPlayers,
+    binder.Number(AddNumberRow(form, u"Min pla&yers"_s), TNumberField::MinPlayers,
                   [shared]() -> std::int32_t& { return shared->Server().MinPlayers; });
     binder.Text(AddRow(form, u"Advertice &manual IP"_s),
                 [shared]() -> QString& { return shared->Server().AdvertiseManualIP; });
-    binder.Check(AddCheck(layout, u"Advertice server on &web"_s),
+    binder.Check(AddCheck(layout, u"Advertice server on we&b"_s),
                  [shared]() -> bool& { return shared->Server().AdvertiseOnWeb; });
     binder.Check(AddCheck(layout, u"Allow clients to save &flightplan"_s),
                  [shared]() -> bool& { return shared->Server().AllowClientsToSaveFlightPlan; });
