@@ -306,6 +306,35 @@ TEST_F(SettingsDialogTest, ABadWordIsAddedOnceWhateverItsLetterCase)
     EXPECT_EQ(fMessages, QStringList{u"Information: You already entered this word to the list!"_s});
 }
 
+TEST_F(SettingsDialogTest, APortAddedShowsInThePoolAndOnlyAFreePortCanBeDeleted)
+{
+    OpenDialog();
+    fDialog->ShowPage(TSettingsPage::Advanced);
+    fDialog->EnterPort = [] { return 28800; };
+    auto* ports = Find<QTreeWidget>(TSettingsPage::Advanced, u"lstOpenPorts"_s);
+    const QList<QPushButton*> buttons = fDialog->Page(TSettingsPage::Advanced)->findChildren<QPushButton*>();
+    auto button = [&buttons](const QString& caption) {
+        return *std::find_if(buttons.begin(), buttons.end(),
+                             [&caption](QPushButton* candidate) { return candidate->text() == caption; });
+    };
+    auto click = [ports](int row) {
+        QTest::mouseClick(ports->viewport(), Qt::LeftButton, {}, ports->visualItemRect(ports->topLevelItem(row)).center());
+    };
+
+    QTest::mouseClick(button(u"Add &port"_s), Qt::LeftButton);
+    ASSERT_EQ(ports->topLevelItemCount(), 2);
+    EXPECT_EQ(ports->topLevelItem(1)->text(0), u"28800"_s);
+    click(0);
+    EXPECT_EQ(ports->topLevelItem(0)->text(1), u"Ridge Runners"_s);
+    EXPECT_FALSE(button(u"&Delete port"_s)->isEnabled());
+    click(1);
+    ASSERT_TRUE(button(u"&Delete port"_s)->isEnabled());
+    QTest::mouseClick(button(u"&Delete port"_s), Qt::LeftButton);
+
+    EXPECT_EQ(ports->topLevelItemCount(), 1);
+    EXPECT_FALSE(fDialog->Editor().Ports().IsPortAlreadyInList(28800));
+}
+
 TEST_F(SettingsDialogTest, CheckNowShowsWhatTheVersionCheckFound)
 {
     OpenDialog();

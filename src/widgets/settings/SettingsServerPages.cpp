@@ -95,7 +95,9 @@ QWidget* CreateServersPage(TSettingsPageContext& context)
     path->setObjectName(u"edServerPath"_s);
     pathRow->addWidget(path, 1);
     QPushButton* choosePath = AddButton(pathRow, u"..."_s);
-    form->addRow(u"&Path:"_s, pathRow);
+    auto* pathLabel = new QLabel(u"&Path:"_s);
+    pathLabel->setBuddy(path);
+    form->addRow(pathLabel, pathRow);
     TSettingsPageContext* shared = &context;
     context.ServerBinder.Required(displayName, [shared]() -> QString& { return shared->Server().DisplayName; },
                                   editor.Settings().DefaultServerConfig().DisplayName);

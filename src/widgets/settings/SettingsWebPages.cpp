@@ -12,6 +12,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -113,6 +114,9 @@ QWidget* CreateServerlistPage(TSettingsPageContext& context)
     lists->setRootIsDecorated(false);
     lists->setHeaderLabels({u"Type"_s, u"Location"_s, u"Process file"_s, u"Users"_s, u"Events"_s, u"Talking"_s,
                             u"CTDB"_s, u"Delay"_s});
+    for (int column = 3; column < lists->columnCount(); ++column) {
+        lists->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
     layout->addWidget(lists);
     auto* buttons = new QHBoxLayout;
     layout->addLayout(buttons);
