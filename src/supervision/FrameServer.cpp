@@ -153,6 +153,13 @@ void TframeServer::ConnectLogs()
             OnNewStatusText(text, serverName);
         }
     };
+    fLogDelivery = std::make_unique<TLogDelivery>(TLogDelivery::TParts{
+        fParts.Clock, [this]() -> const TLogfileConfig& { return fConfig.Configuration.Logfile; },
+        [this](const QString& pattern) { return fLogs->GetFullFilename(pattern, false); },
+        [this](const QString& line) { WriteText(line); }});
+    fLogs->OnSendLogfiles = [this](const QString& logFile, const QString& raceResultFile) {
+        fLogDelivery->SendLogfiles(logFile, raceResultFile);
+    };
 }
 
 void TframeServer::CreateChat()
@@ -489,6 +496,7 @@ void TframeServer::PollTimers()
     tmrCloseServerIn.Poll();
     fUserList->VoteKickTimer().Poll();
     fChat->Poll();
+    fLogDelivery->PollTimers();
 }
 
 // --- the flight-plan box and the status box ---

@@ -10,6 +10,7 @@
 #include "supervision/AsyncTask.h"
 #include "supervision/ChatAutomation.h"
 #include "supervision/ClockTimer.h"
+#include "supervision/LogDelivery.h"
 #include "supervision/ServerLifecycle.h"
 #include "supervision/ServerListHooks.h"
 #include "supervision/ServerLogs.h"
@@ -145,6 +146,7 @@ public:
     const QStringList& StatusMemo() const { return fLogs->StatusMemo().Lines(); }
     const QStringList& ServerOutputMemo() const { return fLogs->ServerOutputMemo().Lines(); }
     TServerLogs& Logs() { return *fLogs; }
+    TLogDelivery& LogDelivery() { return *fLogDelivery; }
     TChatAutomation& Chat() { return *fChat; }
     TUserList& UserList() { return *fUserList; }
     TTaskList& Tasklist() { return *fTasklist; }
@@ -215,6 +217,8 @@ private:
     std::unique_ptr<TTaskList> fTasklist;
     std::unique_ptr<TCDSConfigFile> fHostIni;
     std::unique_ptr<TServerLogs> fLogs;
+    // After the logs: a delivery still running is waited for before the logs it reports to go.
+    std::unique_ptr<TLogDelivery> fLogDelivery;
     std::unique_ptr<TChatAutomation> fChat;
     std::unique_ptr<TServerOutputInterpreter> fInterpreter;
     std::unique_ptr<TServerLifecycle> fLifecycle;

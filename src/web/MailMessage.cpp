@@ -108,6 +108,7 @@ QByteArray TMailMessage::Encoded() const
                QDateTime::currentDateTime().toString(Qt::RFC2822Date).toLatin1() +
                "\r\n";
     headers += "MIME-Version: 1.0\r\n";
+    headers += "X-Mailer: Pendrel\r\n";
     const QByteArray textPart = "Content-Type: text/plain; charset=UTF-8\r\n"
                                 "Content-Transfer-Encoding: base64\r\n\r\n" +
                                 Base64Lines(body);

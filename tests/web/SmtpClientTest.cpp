@@ -102,7 +102,8 @@ TEST_P(SmtpHeaderInjectionTest, ALineBreakNeverAddsAHeaderOrARecipient)
     const QList<QJsonObject> received = fSmtp.Messages();
     ASSERT_EQ(received.size(), 1);
     EXPECT_EQ(received.first()[u"header_names"].toArray(),
-              QJsonArray({u"from"_s, u"to"_s, u"subject"_s, u"date"_s, u"mime-version"_s, u"content-type"_s}));
+              QJsonArray({u"from"_s, u"to"_s, u"subject"_s, u"date"_s, u"mime-version"_s, u"x-mailer"_s,
+                          u"content-type"_s}));
     EXPECT_EQ(received.first()[u"rcpt_tos"].toArray(), QJsonArray({u"one@example.org"_s, u"two@example.org"_s}));
     const QJsonArray attachments = received.first()[u"attachments"].toArray();
     ASSERT_EQ(attachments.size(), 1);
