@@ -335,6 +335,28 @@ TEST_F(SettingsDialogTest, APortAddedShowsInThePoolAndOnlyAFreePortCanBeDeleted)
     EXPECT_FALSE(fDialog->Editor().Ports().IsPortAlreadyInList(28800));
 }
 
+TEST_F(SettingsDialogTest, AServerListAddedAndEditedShowsInItsRowAtOnce)
+{
+    OpenDialog();
+    fDialog->ShowPage(TSettingsPage::Serverlist);
+    auto* lists = Find<QTreeWidget>(TSettingsPage::Serverlist, u"lstServerlists"_s);
+    const QList<QPushButton*> buttons = fDialog->Page(TSettingsPage::Serverlist)->findChildren<QPushButton*>();
+    QPushButton* add = *std::find_if(buttons.begin(), buttons.end(),
+                                     [](QPushButton* button) { return button->text() == u"&Add"_s; });
+
+    QTest::mouseClick(add, Qt::LeftButton);
+    ASSERT_EQ(lists->topLevelItemCount(), 2);
+    EXPECT_EQ(lists->currentItem(), lists->topLevelItem(1));
+    EXPECT_EQ(lists->topLevelItem(1)->text(0), u"PHP file"_s);
+    EXPECT_EQ(lists->topLevelItem(1)->text(3), u"No"_s);
+    auto* location = Find<QLineEdit>(TSettingsPage::Serverlist, u"edServerlistLocation"_s);
+    ASSERT_TRUE(location->isEnabled());
+    TypeOver(location, u"https://lists.example.org"_s);
+
+    EXPECT_EQ(lists->topLevelItem(1)->text(1), u"https://lists.example.org"_s);
+    EXPECT_EQ(fDialog->Editor().Config().AlternateServerlist.Serverlists[1].Server, u"https://lists.example.org"_s);
+}
+
 TEST_F(SettingsDialogTest, CheckNowShowsWhatTheVersionCheckFound)
 {
     OpenDialog();

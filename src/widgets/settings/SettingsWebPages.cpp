@@ -139,7 +139,9 @@ QWidget* CreateServerlistPage(TSettingsPageContext& context)
     delay->setRange(0, 10);
     delay->setSuffix(u" minutes"_s);
     form->addRow(u"Delay"_s, delay);
-    binder->Text(AddRow(form, u"Location"_s), [list]() -> QString& { return list().Server; });
+    QLineEdit* location = AddRow(form, u"Location"_s);
+    location->setObjectName(u"edServerlistLocation"_s);
+    binder->Text(location, [list]() -> QString& { return list().Server; });
     binder->Text(AddRow(form, u"Process file"_s), [list]() -> QString& { return list().HandlingFile; });
     auto* publish = new QHBoxLayout;
     form->addRow(publish);
