@@ -7,7 +7,9 @@
 #include "SignalPipe.h"
 #include "core/IniFileRegistry.h"
 #include "orchestration/MainController.h"
+#include "orchestration/PowerAction.h"
 #include "platform/Clock.h"
+#include "platform/Power.h"
 #include "platform/WindowSystem.h"
 #include "settings/PendrelConfigFile.h"
 #include "supervision/ClockWaits.h"
@@ -34,6 +36,7 @@ struct TSystemParts
     platform::SystemClock Clock;
     TClockWaits Waits{Clock};
     TIniFileRegistry Registry{TIniFileRegistry::defaultFileName()};
+    std::unique_ptr<platform::Power> Power = platform::createSystemPower();
 };
 
 TMainController::StartOptions startOptions(const TCommandLine& line)
@@ -54,8 +57,9 @@ int runHeadless(int argc, char** argv, const TCommandLine& line)
     TSystemParts system;
     THeadlessQuestions questions;
     THeadlessView view;
-    TMainController controller(
-        {*system.Windows, system.Clock, system.Waits, questions, system.Registry, nullptr, &view});
+    TMainController controller({*system.Windows, system.Clock, system.Waits, questions, system.Registry,
+                                nullptr, &view, system.Power.get()});
+    controller.PowerAction().OnCloseProgram = [] { QCoreApplication::quit(); };
     if (!controller.Start(startOptions(line))) {
         controller.FinishClose();
         return 1;
@@ -78,8 +82,9 @@ int runWindow(int argc, char** argv, const TCommandLine& line)
     TSystemParts system;
     TfrmMain window;
     TDialogQuestions questions(&window);
-    TMainController controller(
-        {*system.Windows, system.Clock, system.Waits, questions, system.Registry, nullptr, &window});
+    TMainController controller({*system.Windows, system.Clock, system.Waits, questions, system.Registry,
+                                nullptr, &window, system.Power.get()});
+    controller.PowerAction().OnCloseProgram = [] { QCoreApplication::quit(); };
     window.SetController(&controller);
     controller.OnRunSetup = [&controller, &window] { return ShowSettingsDialog(controller, &window); };
     if (!controller.Start(startOptions(line))) {

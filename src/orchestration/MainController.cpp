@@ -5,6 +5,8 @@
 #include "core/TimeFunctions.h"
 #include "core/TraceLog.h"
 #include "orchestration/MainView.h"
+#include "orchestration/PowerAction.h"
+#include "orchestration/ServerCommands.h"
 #include "platform/Clock.h"
 #include "serverwindow/CondorTranslation.h"
 #include "serverwindow/PortHelper.h"
@@ -43,7 +45,9 @@ bool carriesReadOnlyAttribute(const QString& settingsFile)
 
 TMainController::TMainController(Parts parts)
     : fParts(parts),
-      tmrInterval(std::make_unique<TClockTimer>(parts.Clock, 1000, [this] { tmrIntervalTimer(); }))
+      tmrInterval(std::make_unique<TClockTimer>(parts.Clock, 1000, [this] { tmrIntervalTimer(); })),
+      fCommands(std::make_unique<TServerCommands>(*this, parts.Waits, parts.Questions)),
+      fPowerAction(std::make_unique<TPowerAction>(*this, parts.Clock, parts.Power))
 {
     fLastRestartTime = Now() - 10.0 / (24 * 60);
 }
@@ -101,6 +105,9 @@ bool TMainController::Start(const StartOptions& options)
         fConfig->Configuration.UseAppDir = true;
         fConfig->Save();
     }
+    fPowerAction->ChangeShutdownLabel(TPowerAction::kDontShutdown);
+    fCommands->LoadMenu();
+    fPowerAction->DoButtonAndLabelStuff();
     return true;
 }
 
@@ -302,6 +309,7 @@ void TMainController::LoadServerTabs()
         CreateFrame(static_cast<int>(fFrameList.size()), index);
     }
     CheckIfServerFramesHaveToBeDeleted();
+    fCommands->LoadMenu();
 }
 
 bool TMainController::CheckIfTabIsAlreadyPresent(int serverIndex)
@@ -357,6 +365,8 @@ void TMainController::ConnectFrame(TframeServer& unit)
                 fParts.View->ServerStatusChanged(static_cast<int>(i) + 1, value);
             }
         }
+        fCommands->Refresh();
+        fPowerAction->DoButtonAndLabelStuff();
     };
     unit.OnNewServerNeeded = [this](const QString& task, int serverIndex, bool& serverStarted,
                                     const TCompetitionVariables& variables) {
@@ -433,6 +443,8 @@ void TMainController::ClearFrame(int frameIndex, bool reOrder)
         for (std::size_t i = static_cast<std::size_t>(frameIndex); i < fFrameList.size(); ++i) {
             InitCompetitionVariables(fFrameList[i].CompetitionVariables);
         }
+        // The menu entries find their unit by position.
+        fCommands->LoadMenu();
     }
 }
 
@@ -497,6 +509,7 @@ bool TMainController::TimerEnabled() const
 void TMainController::PollTimers()
 {
     tmrInterval->Poll();
+    fPowerAction->PollTimers();
     for (TFrameList& entry : fFrameList) {
         if (entry.ServerFrame) {
             entry.ServerFrame->PollTimers();
@@ -525,6 +538,8 @@ void TMainController::tmrIntervalTimer()
         }
     }
     fWorking = false;
+    // Operations started or ended by the units themselves change what the menus offer.
+    fCommands->Refresh();
     if (!fClosing) {
         tmrInterval->Start();
     }
@@ -619,7 +634,8 @@ void TMainController::WriteText(const QString& who, const QString& s, bool plain
 
 bool TMainController::CloseNeedsQuestion() const
 {
-    if (fAppDirectory.isEmpty() || !fConfig) {
+    // After an orderly close (the power action) there is nothing left to ask about.
+    if (fAppDirectory.isEmpty() || !fConfig || fFinished) {
         return false;
     }
     switch (fConfig->Configuration.ReallyClose) {
@@ -661,8 +677,36 @@ bool TMainController::CloseServersStep()
     return allClosed;
 }
 
+void TMainController::ResumeAfterClose()
+{
+    fClosing = false;
+    for (TFrameList& entry : fFrameList) {
+        if (entry.ServerFrame) {
+            entry.ServerFrame->Closing = false;
+        }
+    }
+    if (!fNoSettings && !fFrameList.empty()) {
+        tmrInterval->Start();
+    }
+}
+
+bool TMainController::SaveSettings()
+{
+    if (!fSettingsWritable || fNoSettings || !fConfig) {
+        return false;
+    }
+    if (!fConfig->Save()) {
+        WriteText(QString(), u"[Error] The settings cannot be saved: "_s + fConfig->errorString());
+        return false;
+    }
+    return true;
+}
+
 void TMainController::FinishClose()
 {
+    if (fFinished) {
+        return;
+    }
     fClosing = true;
     tmrInterval->Stop();
     for (TFrameList& entry : fFrameList) {
@@ -673,12 +717,11 @@ void TMainController::FinishClose()
     if (fAppDirectory.isEmpty()) {
         return;
     }
+    fFinished = true;
     ClearTemp();
     ClearFrameList();
     QFile::remove(QDir(fAppDirectory).filePath(u"commands.txt"_s));
-    if (fSettingsWritable && !fNoSettings && fConfig && !fConfig->Save()) {
-        WriteText(QString(), u"[Error] The settings cannot be saved: "_s + fConfig->errorString());
-    }
+    SaveSettings();
     WriteText(QString(), u"Program closed at "_s + DateTimeText());
     if (TTraceLog::Installed() == fTrace.get()) {
         TTraceLog::Install(nullptr);

@@ -16,6 +16,7 @@
 
 namespace platform {
 class Clock;
+class Power;
 class Registry;
 class SoundPlayer;
 class WindowSystem;
@@ -26,7 +27,9 @@ class TCondorTranslation;
 class TMainView;
 class TPendrelConfigFile;
 class TPortHelper;
+class TPowerAction;
 class TProcesses;
+class TServerCommands;
 class TTraceLog;
 class TUserQuestions;
 struct TCompetitionVariables;
@@ -47,6 +50,8 @@ public:
         const platform::Registry& Registry;
         platform::SoundPlayer* Sound = nullptr;
         TMainView* View = nullptr;
+        // The computer's power service; none refuses every power action.
+        platform::Power* Power = nullptr;
     };
 
     struct StartOptions
@@ -132,6 +137,16 @@ public:
     void SetLastRestartTime(double value) { fLastRestartTime = value; }
     double Now() const;
 
+    // --- the operator's commands and the power action ---
+    TServerCommands& Commands() { return *fCommands; }
+    TPowerAction& PowerAction() { return *fPowerAction; }
+    TMainView* View() const { return fParts.View; }
+    // The program is closing its servers (or has closed).
+    bool Closing() const { return fClosing; }
+    // The close was given up (the system refused to power off): the servers are supervised again.
+    void ResumeAfterClose();
+    bool SaveSettings();
+
 private:
     bool ChooseDataFolder(const StartOptions& options);
     bool TakeInstanceLock();
@@ -171,4 +186,7 @@ private:
     bool fSettingsWritable = true;
     bool fClosing = false;
     QStringList fProgramLog;
+    bool fFinished = false;
+    std::unique_ptr<TServerCommands> fCommands;
+    std::unique_ptr<TPowerAction> fPowerAction;
 };

@@ -23,4 +23,13 @@ public:
     // A unit's status changed (toolbar, tab picture).
     virtual void ServerStatusChanged(int page, int status) = 0;
     virtual void BringToFront() = 0;
+
+    // --- the operator's commands (the controller's Commands() and PowerAction()); a view without
+    // menus leaves these alone ---
+    // The per-server submenus were rebuilt: servers were added or removed.
+    virtual void ServerMenusChanged() {}
+    // An entry, a toolbar button, a tab picture or the send line may now be enabled differently.
+    virtual void CommandStatesChanged() {}
+    // The shutdown label shows another choice.
+    virtual void ShutdownLabelChanged() {}
 };

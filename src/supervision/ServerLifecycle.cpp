@@ -84,6 +84,12 @@ TAsyncTask<bool> TServerLifecycle::CloseDedicatedServer(bool checkConnectedUsers
     return pass ? CloseSteps(std::move(*pass), checkConnectedUsers) : Refused();
 }
 
+TAsyncTask<bool> TServerLifecycle::ExecuteDedicatedServer(bool /*onlyStart*/)
+{
+    auto pass = fGate.TryEnter();
+    return pass ? ExecuteSteps(std::move(*pass)) : Refused();
+}
+
 TAsyncTask<bool> TServerLifecycle::StartServer(TOperationGate::Pass pass,
                                                TCompetitionVariables competitionVariables, int taskId,
                                                QString taskFilename, bool loadedAutomatic,
@@ -189,6 +195,12 @@ TAsyncTask<bool> TServerLifecycle::CloseSteps(TOperationGate::Pass pass, bool ch
 {
     const TOperationGate::Pass held = std::move(pass);
     co_return co_await Close(checkConnectedUsers);
+}
+
+TAsyncTask<bool> TServerLifecycle::ExecuteSteps(TOperationGate::Pass pass)
+{
+    const TOperationGate::Pass held = std::move(pass);
+    co_return co_await ExecuteDedicatedServer();
 }
 
 // --- the steps ---

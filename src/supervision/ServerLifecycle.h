@@ -91,6 +91,9 @@ public:
     TAsyncTask<bool> StartFlight();
     TAsyncTask<bool> StopFlightDedicatedServer();
     TAsyncTask<bool> CloseDedicatedServer(bool checkConnectedUsers);
+    // Runs the server program and waits for its window, without loading a task (onlyStart changes
+    // nothing).
+    TAsyncTask<bool> ExecuteDedicatedServer(bool onlyStart);
     void HideServer(bool userInput);
     void ShowServer(bool userInput);
 
@@ -142,6 +145,7 @@ private:
     TAsyncTask<bool> StartFlightSteps(TOperationGate::Pass pass);
     TAsyncTask<bool> StopFlightSteps(TOperationGate::Pass pass);
     TAsyncTask<bool> CloseSteps(TOperationGate::Pass pass, bool checkConnectedUsers);
+    TAsyncTask<bool> ExecuteSteps(TOperationGate::Pass pass);
 
     // Runs the server when it is closed and loads the task, closing and starting it again on each new port
     // the pool gives after the server could not use its own.

@@ -32,6 +32,12 @@ TUserQuestion TUserQuestion::FixStopTime(bool beforeStart)
                                          "you want to fix the stop datetime?")};
 }
 
+TUserQuestion TUserQuestion::ProceedWithConnectedUsers()
+{
+    return {Kind::ProceedWithConnectedUsers, QStringLiteral("Attention"),
+            QStringLiteral("There are still user(s) on your server! Do you realy want to proceed?")};
+}
+
 TUserQuestion TUserQuestion::ServerDirectoryAlreadyUsed()
 {
     return {Kind::ServerDirectoryAlreadyUsed, QStringLiteral("Question"),

@@ -17,6 +17,7 @@ struct TUserQuestion
         CreateServerDebugFile,
         FixStartTime,
         FixStopTime,
+        ProceedWithConnectedUsers,
         ServerDirectoryAlreadyUsed,
         DeleteServerFiles,
         DeleteRaceResults,
@@ -31,6 +32,8 @@ struct TUserQuestion
     // A start or stop moment confirmed in the past: fix it (Yes) or give up the automatic start or stop.
     static TUserQuestion FixStartTime();
     static TUserQuestion FixStopTime(bool beforeStart);
+    // An operator's command would end the task of a server that still has pilots.
+    static TUserQuestion ProceedWithConnectedUsers();
     // Asked by the settings dialog when servers are added or removed.
     static TUserQuestion ServerDirectoryAlreadyUsed();
     static TUserQuestion DeleteServerFiles();

@@ -2,6 +2,7 @@
 
 #include "orchestration/MainController.h"
 #include "settings/PendrelConfigFile.h"
+#include "widgets/CommandActions.h"
 #include "widgets/ServerPanel.h"
 #include "widgets/ServerPanelBinding.h"
 #include "widgets/WindowPositionKeeper.h"
@@ -29,6 +30,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     tbMain->setObjectName(u"tbMain"_s);
     pgcMain = new QTabWidget(this);
     pgcMain->setObjectName(u"pgcMain"_s);
+    fCommandActions = new TCommandActions(*this, *pgcMain, *tbMain);
     pgcMain->addTab(CreateCommonTab(), u"Common Stuff"_s);
     setCentralWidget(pgcMain);
     lblStatus = new QLabel(this);
@@ -61,7 +63,31 @@ QWidget* TfrmMain::CreateCommonTab()
     sendRow->addWidget(edText, 1);
     sendRow->addWidget(btnSendMessage);
     layout->addLayout(sendRow);
+    layout->addWidget(fCommandActions->ShutdownRow());
     return tab;
+}
+
+void TfrmMain::SetController(TMainController* controller)
+{
+    fController = controller;
+    fCommandActions->SetController(controller);
+    EnableSendLine();
+}
+
+void TfrmMain::ServerMenusChanged()
+{
+    fCommandActions->LoadMenu();
+}
+
+void TfrmMain::CommandStatesChanged()
+{
+    fCommandActions->ApplyStates();
+    EnableSendLine();
+}
+
+void TfrmMain::ShutdownLabelChanged()
+{
+    fCommandActions->ApplyShutdownLabel();
 }
 
 void TfrmMain::KeepPosition()

@@ -12,6 +12,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 class QToolBar;
+class TCommandActions;
 class TMainController;
 class TServerPanel;
 class TWindowPositionKeeper;
@@ -25,7 +26,7 @@ public:
     explicit TfrmMain(QWidget* parent = nullptr);
     ~TfrmMain() override;
 
-    void SetController(TMainController* controller) { fController = controller; }
+    void SetController(TMainController* controller);
     // Takes the stored placement from the settings file of the controller's data folder.
     void KeepPosition();
 
@@ -36,6 +37,9 @@ public:
     void SetServerTabCaption(int page, const QString& caption) override;
     void ServerStatusChanged(int page, int status) override;
     void BringToFront() override;
+    void ServerMenusChanged() override;
+    void CommandStatesChanged() override;
+    void ShutdownLabelChanged() override;
 
     QTabWidget* Pages() const { return pgcMain; }
     QPlainTextEdit* ProgramLog() const { return mmoMain; }
@@ -43,6 +47,7 @@ public:
 
     QLineEdit* SendLine() const { return edText; }
     QPushButton* SendButton() const { return btnSendMessage; }
+    TCommandActions* Commands() const { return fCommandActions; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -62,4 +67,5 @@ private:
     QPushButton* btnSendMessage;
     QLabel* lblSendLine;
     QLabel* lblStatus;
+    TCommandActions* fCommandActions;
 };

@@ -29,12 +29,13 @@ ControllerFixture::~ControllerFixture()
     fController.reset();
 }
 
-QString ControllerFixture::InstallServer(const QString& name, int port)
+QString ControllerFixture::InstallServer(const QString& name, int port, const std::string& scenario)
 {
     const QString directory = fFolder.filePath(name);
     simulator::ServerFolderOptions options;
     options.port = port;
     options.serverName = name.toStdString();
+    options.scenario = scenario;
     const std::filesystem::path folder = directory.toStdString();
     simulator::installServerFolder(folder, {}, options);
     // The fake desktop only needs the program file to exist.
@@ -70,8 +71,8 @@ void ControllerFixture::WriteSettings(const QStringList& serverFolders)
 
 std::unique_ptr<TMainController> ControllerFixture::MakeController()
 {
-    return std::make_unique<TMainController>(
-        TMainController::Parts{fWindows, fTime.Clock, fTime.Waits, fQuestions, fRegistry, nullptr, fShownOn});
+    return std::make_unique<TMainController>(TMainController::Parts{
+        fWindows, fTime.Clock, fTime.Waits, fQuestions, fRegistry, nullptr, fShownOn, &fPower});
 }
 
 bool ControllerFixture::StartController(const QStringList& arguments)

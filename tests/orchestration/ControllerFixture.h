@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RecordingPower.h"
 #include "ScriptedQuestions.h"
 #include "VirtualTime.h"
 #include "core/IniFileRegistry.h"
@@ -19,6 +20,8 @@ struct TRecordingView final : TMainView
     QStringList Log;
     QStringList Tabs;
     std::vector<std::string>* Steps = nullptr;
+    int MenuRebuilds = 0;
+    int ShutdownLabelChanges = 0;
 
     void AppendLogLine(const QString& line) override
     {
@@ -37,6 +40,8 @@ struct TRecordingView final : TMainView
     void SetServerTabCaption(int page, const QString& caption) override { Tabs[page - 1] = caption; }
     void ServerStatusChanged(int, int) override {}
     void BringToFront() override {}
+    void ServerMenusChanged() override { ++MenuRebuilds; }
+    void ShutdownLabelChanged() override { ++ShutdownLabelChanges; }
 };
 
 // A controller on the fake desktop with a virtual clock: a program folder, a per-user folder, a simulated
@@ -50,8 +55,8 @@ protected:
     QString ProgramDirectory() const { return fFolder.filePath(QStringLiteral("program")); }
     QString SettingsFile() const { return fFolder.filePath(QStringLiteral("program/Pendrel.ini")); }
     QString InstallationDirectory() const { return fFolder.filePath(QStringLiteral("Condor")); }
-    // A server folder with the simulator and its sample flight plans.
-    QString InstallServer(const QString& name, int port);
+    // A server folder with the simulator and its sample flight plans; its pilots follow the scenario.
+    QString InstallServer(const QString& name, int port, const std::string& scenario = {});
     void InstallCondor();
     // A settings file naming these server folders and their flight-plan folders.
     void WriteSettings(const QStringList& serverFolders);
@@ -67,6 +72,7 @@ protected:
     platform::FakeWindowSystem fWindows{fTime.Clock};
     TScriptedQuestions fQuestions;
     TIniFileRegistry fRegistry{fFolder.filePath(QStringLiteral("registry.ini"))};
+    TRecordingPower fPower;
     TRecordingView fView;
     // What the controller shows on; the recording view unless a test has a window.
     TMainView* fShownOn = &fView;
