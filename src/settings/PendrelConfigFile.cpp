@@ -319,6 +319,13 @@ const TIniField<T> kServiceAddressFields[] = {
     {u"ServiceAddresses"_s, u"ServerlistBase"_s, &T::ServerlistBase},
     {u"ServiceAddresses"_s, u"TaskDatabase"_s, &T::TaskDatabase},
     {u"ServiceAddresses"_s, u"FormerTaskDatabaseHost"_s, &T::FormerTaskDatabaseHost},
+    {u"ServiceAddresses"_s, u"ProgramSite"_s, &T::ProgramSite},
+    {u"ServiceAddresses"_s, u"Donation"_s, &T::Donation},
+    {u"ServiceAddresses"_s, u"FeatureRequests"_s, &T::FeatureRequests},
+    {u"ServiceAddresses"_s, u"CondorHome"_s, &T::CondorHome},
+    {u"ServiceAddresses"_s, u"CondorForum"_s, &T::CondorForum},
+    {u"ServiceAddresses"_s, u"CompetitionCenter"_s, &T::CompetitionCenter},
+    {u"ServiceAddresses"_s, u"FrenchCommunity"_s, &T::FrenchCommunity},
 };
 
 // --- the lists ---

@@ -101,7 +101,10 @@ TConfiguration changedConfiguration(const TPendrelConfigFile& file)
     c.PreventDoubleStart = 0;
     c.OpenPorts = {u"56300"_s, u"56301"_s};
     c.UseAppDir = true;
-    c.ServiceAddresses = {u"https://lists.example.net/php"_s, u"https://tasks.example.net"_s, u"old.example.net"_s};
+    c.ServiceAddresses = {u"https://lists.example.net/php"_s, u"https://tasks.example.net"_s, u"old.example.net"_s,
+                          u"https://site.example.net"_s,      u"https://give.example.net"_s,  u"https://ideas.example.net"_s,
+                          u"https://sim.example.net"_s,       u"https://forum.example.net"_s,
+                          u"https://contests.example.net"_s,  u"https://community.example.net"_s};
     return c;
 }
 

@@ -2,6 +2,9 @@
 
 #include "orchestration/MainController.h"
 #include "widgets/DialogQuestions.h"
+#include "widgets/dialogs/EnterPortDialog.h"
+#include "widgets/dialogs/OnlineUpdateDialog.h"
+#include "widgets/dialogs/SelectDirectoryDialog.h"
 #include "widgets/settings/SettingsPages.h"
 
 #include <QDialogButtonBox>
@@ -95,7 +98,12 @@ TfrmSettings::~TfrmSettings()
 void TfrmSettings::SetDefaultHooks()
 {
     ChooseFolder = [this](const QString& title, const QString& start) {
-        return QFileDialog::getExistingDirectory(this, title, start);
+        TfrmSelectDirectory chooser(this);
+        chooser.setWindowTitle(title);
+        if (!start.isEmpty()) {
+            chooser.SelectPath(start);
+        }
+        return chooser.exec() == QDialog::Accepted ? chooser.Directory() : QString();
     };
     ChooseServerProgram = [this] {
         return QFileDialog::getOpenFileName(this, u"Please choose the Dedicated Server Directory"_s,
@@ -103,14 +111,23 @@ void TfrmSettings::SetDefaultHooks()
                                             u"Dedicated Condor Server (CondorDedicated.exe);;All Files (*)"_s);
     };
     EnterPort = [this] {
-        bool ok = false;
-        const int port = QInputDialog::getInt(this, u"Port"_s, u"Port:"_s, 56278, 1, 65535, 1, &ok);
-        return ok ? port : 0;
+        TfrmEnterPort entry(0, this);
+        return entry.exec() == QDialog::Accepted ? entry.Port() : 0;
     };
     EnterBadWord = [this] {
         return QInputDialog::getText(this, u"Enter a new bad word"_s, u"Word or part of it:"_s);
     };
-    CheckNow = [](std::function<void(const TVersionCheckOutcome&)> report) { report({}); };
+    CheckNow = [this](std::function<void(const TVersionCheckOutcome&)> report) {
+        // The window shows itself only when a newer version is published, and frees itself.
+        auto* update = new TfrmOnlineUpdate(this);
+        const TServiceAddresses& addresses = fEditor.Config().ServiceAddresses;
+        update->ProgramURL = addresses.ProgramDownloadUrl();
+        update->OnAfterCheck = [report](bool higher, const QString& onlineVersion) {
+            report({higher ? TVersionCheckOutcome::Kind::Newer : TVersionCheckOutcome::Kind::None, onlineVersion});
+        };
+        update->OnError = [report](const QString&) { report({TVersionCheckOutcome::Kind::Error, QString()}); };
+        update->StartCheck(addresses.VersionInformationUrl());
+    };
     ShowMessage = [this](const QString& title, const QString& text) {
         QMessageBox::warning(this, title, text);
     };

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <atomic>
+#include <chrono>
+
+// HTTP and HTTPS GET requests on libcurl for all web code of the program. A request blocks the calling
+// thread, so callers run it on a worker. TLS is always verified (see TCurlHandle); the reply is held in
+// memory and never grows beyond the size limit, so a hostile or broken server cannot exhaust memory.
+class THttpClient
+{
+public:
+    struct TReply
+    {
+        // True when a complete response arrived, whatever its status code.
+        bool Received = false;
+        long Status = 0;
+        QByteArray Body;
+        // The library's error text when nothing complete arrived.
+        QString ErrorText;
+
+        bool IsSuccess() const { return Received && Status >= 200 && Status < 300; }
+    };
+
+    static constexpr qint64 kDefaultSizeLimit = 1024 * 1024;
+    static constexpr std::chrono::milliseconds kDefaultTimeout{60000};
+
+    // caFile: certificates to trust instead of the system's (for tests and private servers).
+    explicit THttpClient(const QString& caFile = {});
+
+    void SetSizeLimit(qint64 bytes) { fSizeLimit = bytes; }
+    // The whole request, connecting included.
+    void SetTimeout(std::chrono::milliseconds timeout) { fTimeout = timeout; }
+    void SetUserAgent(const QByteArray& userAgent) { fUserAgent = userAgent; }
+    void SetAccept(const QByteArray& accept) { fAccept = accept; }
+
+    TReply Get(const QString& url) const;
+
+    // May be called from any thread: a running request ends soon with an error, later ones at once.
+    void Abort() { fAborted = true; }
+
+private:
+    QString fCaFile;
+    qint64 fSizeLimit = kDefaultSizeLimit;
+    std::chrono::milliseconds fTimeout = kDefaultTimeout;
+    QByteArray fUserAgent;
+    QByteArray fAccept;
+    std::atomic_bool fAborted = false;
+};
