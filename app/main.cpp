@@ -16,6 +16,7 @@
 #include "supervision/UserQuestions.h"
 #include "widgets/DialogQuestions.h"
 #include "widgets/MainWindow.h"
+#include "widgets/settings/SettingsDialog.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -90,6 +91,7 @@ int runWindow(int argc, char** argv, const TCommandLine& line)
                                 nullptr, &window, system.Power.get()});
     controller.PowerAction().OnCloseProgram = [] { QCoreApplication::quit(); };
     window.SetController(&controller);
+    controller.OnRunSetup = [&controller, &window] { return ShowSettingsDialog(controller, &window); };
     if (!controller.Start(startOptions(line))) {
         // The window never opens: say why where the operator looks.
         QMessageBox::critical(nullptr, u"Pendrel"_s,

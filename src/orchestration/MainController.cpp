@@ -12,7 +12,7 @@
 #include "serverwindow/CondorTranslation.h"
 #include "serverwindow/PortHelper.h"
 #include "serverwindow/Processes.h"
-#include "settings/CDSConfigFile.h"
+#include "settings/NewServerConfig.h"
 #include "settings/PendrelConfigFile.h"
 #include "supervision/ClockTimer.h"
 #include "supervision/FrameServer.h"
@@ -247,6 +247,12 @@ void TMainController::CheckSettingsComplete(bool changed)
     if (!servers) {
         WriteText(QString(), u"Please setup at least one valid server."_s);
     }
+    if (!OnRunSetup) {
+        // Without a window nobody can be led through the settings dialog.
+        WriteText(QString(), u"Pendrel has no settings dialog here: put the settings into \""_s +
+                                 QDir::toNativeSeparators(fConfig->ConfigFile()) +
+                                 u"\" or start Pendrel once with its window to set it up."_s);
+    }
 }
 
 bool TMainController::CheckForValidFlightPlanDirectories() const
@@ -285,19 +291,8 @@ void TMainController::DeleteServerDebugFiles()
 
 int TMainController::AddServer(const QString& serverPath)
 {
-    TConfiguration& config = fConfig->Configuration;
-    const TDedicatedServerConfig& defaults = fConfig->DefaultServerConfig();
-    TDedicatedServerConfig server = defaults;
-    server.Path = serverPath;
-    TPendrelConfigFile::AssignHostIniFile(TCDSConfigFile(serverPath).Configuration, server);
-    server.DisplayName = server.ServerName;
-    server.UseAlternativeServerlist = config.AlternateServerlist.UseIt;
-    server.AutomaticStart = defaults.AutomaticStart;
-    server.HideWindow = defaults.HideWindow;
-    server.EnableCompetition = defaults.EnableCompetition;
-    server.ResetStopJoinWithFirstUser = defaults.ResetStopJoinWithFirstUser;
-    config.DedicatedServers.push_back(server);
-    return static_cast<int>(config.DedicatedServers.size()) - 1;
+    fConfig->Configuration.DedicatedServers.push_back(NewServerConfig(*fConfig, serverPath));
+    return static_cast<int>(fConfig->Configuration.DedicatedServers.size()) - 1;
 }
 
 void TMainController::RunSetup()

@@ -18,6 +18,9 @@ struct TUserQuestion
         FixStartTime,
         FixStopTime,
         ProceedWithConnectedUsers,
+        ServerDirectoryAlreadyUsed,
+        DeleteServerFiles,
+        DeleteRaceResults,
     };
 
     Kind Topic;
@@ -31,6 +34,10 @@ struct TUserQuestion
     static TUserQuestion FixStopTime(bool beforeStart);
     // An operator's command would end the task of a server that still has pilots.
     static TUserQuestion ProceedWithConnectedUsers();
+    // Asked by the settings dialog when servers are added or removed.
+    static TUserQuestion ServerDirectoryAlreadyUsed();
+    static TUserQuestion DeleteServerFiles();
+    static TUserQuestion DeleteRaceResults();
 };
 
 // Where questions to the operator go: a dialog in the window, configured answers in a headless run, a

@@ -182,6 +182,56 @@ TEST_F(ControllerFixture, AnIdleStartWaitsForTheSetupAndRunsOnceItSavedAServer)
     EXPECT_TRUE(fController->TimerEnabled());
 }
 
+TEST_F(ControllerFixture, AFirstStartWithoutSettingsLeadsTheNewUserThroughTheSetup)
+{
+    fController = MakeController();
+    int setups = 0;
+    fController->OnRunSetup = [this, &setups] {
+        ++setups;
+        WriteSettings({InstallServer(u"A"_s, 56311)});
+        return true;
+    };
+    TMainController::StartOptions options;
+    options.ProgramDirectory = ProgramDirectory();
+    options.UserDirectory = fFolder.filePath(u"user"_s);
+
+    ASSERT_TRUE(fController->Start(options));
+
+    EXPECT_EQ(setups, 1);
+    EXPECT_FALSE(fController->NoSettings());
+    EXPECT_FALSE(LogHas(kMissing));
+    EXPECT_EQ(fView.Tabs, QStringList{u"A"_s});
+    EXPECT_TRUE(fController->TimerEnabled());
+}
+
+TEST_F(ControllerFixture, WithoutASettingsDialogTheLogSaysWhereTheSettingsGo)
+{
+    ASSERT_TRUE(StartController());
+
+    ASSERT_TRUE(fController->NoSettings());
+    const QString expected = u"Pendrel has no settings dialog here: put the settings into \""_s +
+                             QDir::toNativeSeparators(SettingsFile()) +
+                             u"\" or start Pendrel once with its window to set it up."_s;
+    EXPECT_TRUE(LogHas(expected)) << fView.Log.join(u'\n').toStdString();
+}
+
+TEST_F(ControllerFixture, ASetupLeftWithoutSavingKeepsTheProgramIdle)
+{
+    fController = MakeController();
+    fController->OnRunSetup = [] { return false; };
+    TMainController::StartOptions options;
+    options.ProgramDirectory = ProgramDirectory();
+    options.UserDirectory = fFolder.filePath(u"user"_s);
+
+    ASSERT_TRUE(fController->Start(options));
+
+    EXPECT_TRUE(fController->NoSettings());
+    EXPECT_TRUE(LogHas(u"Please setup at least one valid server."_s));
+    EXPECT_FALSE(std::any_of(fView.Log.begin(), fView.Log.end(),
+                             [](const QString& line) { return line.contains(u"no settings dialog"_s); }));
+    EXPECT_FALSE(fController->TimerEnabled());
+}
+
 // --- tabs ---
 
 TEST_F(ControllerFixture, AServerWithoutItsProgramGetsNoTabAndLookupsGoByServerIndex)
