@@ -22,6 +22,7 @@
 #include "widgets/TrayIcon.h"
 #include "widgets/dialogs/OnlineUpdateDialog.h"
 #include "widgets/dialogs/SupportDialog.h"
+#include "widgets/settings/SettingsDialog.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -87,6 +88,11 @@ int runHeadless(int argc, char** argv, const TCommandLine& line)
     }
     const int limitMs = std::max(30, controller.Config().Configuration.Timeout * 4) * 1000;
     TOrderlyClose closing(controller, limitMs, [] { QCoreApplication::quit(); });
+    controller.OnCloseRequested = [&closing] {
+        if (!closing.Running()) {
+            closing.Begin();
+        }
+    };
     TSignalPipe signalPipe([&closing](int) {
         if (closing.Running()) {
             closing.Hurry();
@@ -115,6 +121,7 @@ int runWindow(int argc, char** argv, const TCommandLine& line)
                                 nullptr, &window, system.Power.get()});
     controller.PowerAction().OnCloseProgram = [] { QCoreApplication::quit(); };
     window.SetController(&controller);
+    controller.OnRunSetup = [&controller, &window] { return ShowSettingsDialog(controller, &window); };
     if (!controller.Start(startOptions(line))) {
         // The window never opens: say why where the operator looks.
         QMessageBox::critical(nullptr, u"Pendrel"_s,
@@ -136,6 +143,7 @@ int runWindow(int argc, char** argv, const TCommandLine& line)
     }
     window.KeepPosition();
     window.show();
+    controller.OnCloseRequested = [&window] { window.close(); };
     TSignalPipe signalPipe([&window](int) { window.close(); });
     // Closing the window leaves the servers running, as a restart needs; the operator may refuse it.
     controller.OnCloseForRestart = [&controller, &window] {

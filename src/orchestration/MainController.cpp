@@ -7,11 +7,12 @@
 #include "orchestration/MainView.h"
 #include "orchestration/PowerAction.h"
 #include "orchestration/ServerCommands.h"
+#include "orchestration/WorkListRunner.h"
 #include "platform/Clock.h"
 #include "serverwindow/CondorTranslation.h"
 #include "serverwindow/PortHelper.h"
 #include "serverwindow/Processes.h"
-#include "settings/CDSConfigFile.h"
+#include "settings/NewServerConfig.h"
 #include "settings/PendrelConfigFile.h"
 #include "supervision/ClockTimer.h"
 #include "supervision/FrameServer.h"
@@ -117,7 +118,36 @@ bool TMainController::Start(const StartOptions& options)
     fPowerAction->ChangeShutdownLabel(TPowerAction::kDontShutdown);
     fCommands->LoadMenu();
     fPowerAction->DoButtonAndLabelStuff();
+    CreateWorkList();
     return true;
+}
+
+void TMainController::CreateWorkList()
+{
+    fWorkList = std::make_unique<TWorkListRunner>(*this, fParts.Clock);
+    fWorkList->CreateMagicFileFTP();
+    fWorkList->TakeUpAfterRestart();
+    // Closing frees the work list while these stay set.
+    CheckMagicFile = [this] {
+        if (fWorkList) {
+            fWorkList->CheckMagicFile();
+        }
+    };
+    CheckScheduler = [this] {
+        if (fWorkList) {
+            fWorkList->CheckScheduler();
+        }
+    };
+    CheckWorkList = [this] {
+        if (fWorkList) {
+            fWorkList->CheckWorkList();
+        }
+    };
+    PrepareNextTaskStart = [this](int serverIndex) {
+        if (fWorkList) {
+            fWorkList->OnPrepareNextTaskStart(serverIndex);
+        }
+    };
 }
 
 bool TMainController::ChooseDataFolder(const StartOptions& options)
@@ -278,6 +308,12 @@ void TMainController::CheckSettingsComplete(bool changed)
     if (!servers) {
         WriteText(QString(), u"Please setup at least one valid server."_s);
     }
+    if (!OnRunSetup) {
+        // Without a window nobody can be led through the settings dialog.
+        WriteText(QString(), u"Pendrel has no settings dialog here: put the settings into \""_s +
+                                 QDir::toNativeSeparators(fConfig->ConfigFile()) +
+                                 u"\" or start Pendrel once with its window to set it up."_s);
+    }
 }
 
 bool TMainController::CheckForValidFlightPlanDirectories() const
@@ -316,19 +352,8 @@ void TMainController::DeleteServerDebugFiles()
 
 int TMainController::AddServer(const QString& serverPath)
 {
-    TConfiguration& config = fConfig->Configuration;
-    const TDedicatedServerConfig& defaults = fConfig->DefaultServerConfig();
-    TDedicatedServerConfig server = defaults;
-    server.Path = serverPath;
-    TPendrelConfigFile::AssignHostIniFile(TCDSConfigFile(serverPath).Configuration, server);
-    server.DisplayName = server.ServerName;
-    server.UseAlternativeServerlist = config.AlternateServerlist.UseIt;
-    server.AutomaticStart = defaults.AutomaticStart;
-    server.HideWindow = defaults.HideWindow;
-    server.EnableCompetition = defaults.EnableCompetition;
-    server.ResetStopJoinWithFirstUser = defaults.ResetStopJoinWithFirstUser;
-    config.DedicatedServers.push_back(server);
-    return static_cast<int>(config.DedicatedServers.size()) - 1;
+    fConfig->Configuration.DedicatedServers.push_back(NewServerConfig(*fConfig, serverPath));
+    return static_cast<int>(fConfig->Configuration.DedicatedServers.size()) - 1;
 }
 
 void TMainController::RunSetup()
@@ -354,6 +379,9 @@ void TMainController::RunSetup()
         }
         LoadServerTabs();
         fNoSettings = !CheckForValidFlightPlanDirectories() || !CheckForValidServers();
+        if (fWorkList) {
+            fWorkList->CreateMagicFileFTP();
+        }
     }
     if (!fConfig->Configuration.DedicatedServers.empty() && !tmrInterval->Enabled() && !fNoSettings) {
         tmrInterval->Start();
@@ -618,6 +646,9 @@ bool TMainController::RequestRestart()
         return false;
     }
     fMakeRestart = true;
+    if (OnRestartRequested) {
+        OnRestartRequested();
+    }
     return true;
 }
 
@@ -625,6 +656,12 @@ void TMainController::CheckRestart()
 {
     if (!fMakeRestart || fRestart || !OnCloseForRestart) {
         return;
+    }
+    // A start or close under way is finished first: the new instance could not take it over.
+    for (const TFrameList& entry : fFrameList) {
+        if (entry.ServerFrame && entry.ServerFrame->OperationRunning()) {
+            return;
+        }
     }
     WriteText(QString(), u"Pendrel restarts now."_s);
     fRestart = true;
@@ -805,11 +842,19 @@ void TMainController::FinishClose()
     }
     fFinished = true;
     ClearFrameList();
-    // What the new instance is to carry on with stays: the magic file and the files fetched for it.
+    // After a restart the new instance carries on with what is left here: the magic file, the temporary
+    // files and the work not yet done.
     if (!fRestart) {
         ClearTemp();
-        QFile::remove(QDir(fAppDirectory).filePath(u"commands.txt"_s));
     }
+    if (fWorkList && fRestart) {
+        fWorkList->SaveForRestart();
+    } else if (fWorkList) {
+        fWorkList->ClearWorkList();
+        fWorkList->DeleteMagicFile();
+    }
+    // Its downloads end before the folder they write to is left.
+    fWorkList.reset();
     SaveSettings();
     WriteText(QString(), u"Program closed at "_s + DateTimeText());
     if (TTraceLog::Installed() == fTrace.get()) {

@@ -33,6 +33,7 @@ class TProcesses;
 class TServerCommands;
 class TTraceLog;
 class TUserQuestions;
+class TWorkListRunner;
 struct TCompetitionVariables;
 
 // The owner of everything the program supervises: it chooses the data folder, loads the settings,
@@ -84,6 +85,9 @@ public:
     std::function<void(int serverIndex)> PrepareNextTaskStart;
     // The settings dialog; true when the settings were saved.
     std::function<bool()> OnRunSetup;
+    // Remote work asked the program to restart (told once the request is taken), or to close.
+    std::function<void()> OnRestartRequested;
+    std::function<void()> OnCloseRequested;
 
     // --- the main timer ---
     void tmrIntervalTimer();
@@ -155,6 +159,8 @@ public:
     double LastRestartTime() const { return fLastRestartTime; }
     void SetLastRestartTime(double value) { fLastRestartTime = value; }
     double Now() const;
+    // The work list with the magic file and the scheduler; exists once Start has read the settings.
+    TWorkListRunner* WorkList() { return fWorkList.get(); }
 
     // --- the operator's commands and the power action ---
     TServerCommands& Commands() { return *fCommands; }
@@ -216,4 +222,6 @@ private:
     bool fFinished = false;
     std::unique_ptr<TServerCommands> fCommands;
     std::unique_ptr<TPowerAction> fPowerAction;
+    std::unique_ptr<TWorkListRunner> fWorkList;
+    void CreateWorkList();
 };

@@ -44,6 +44,25 @@ TUserQuestion TUserQuestion::StartAnotherInstance()
             QStringLiteral("Pendrel is already running. Do you want to start another instance of Pendrel?")};
 }
 
+TUserQuestion TUserQuestion::ServerDirectoryAlreadyUsed()
+{
+    return {Kind::ServerDirectoryAlreadyUsed, QStringLiteral("Question"),
+            QStringLiteral("This server directory is already used by another configured server in Pendrel! "
+                           "Do you want to select another directory?")};
+}
+
+TUserQuestion TUserQuestion::DeleteServerFiles()
+{
+    return {Kind::DeleteServerFiles, QStringLiteral("Question"),
+            QStringLiteral("Do you want to delete the server files and directory too?")};
+}
+
+TUserQuestion TUserQuestion::DeleteRaceResults()
+{
+    return {Kind::DeleteRaceResults, QStringLiteral("Question"),
+            QStringLiteral("Do you want to delete the RaceResults files from this server too?")};
+}
+
 void THeadlessQuestions::Ask(const TUserQuestion& question, std::function<void(bool)> onAnswer)
 {
     const auto configured = fAnswers.find(question.Topic);

@@ -19,6 +19,9 @@ struct TUserQuestion
         FixStopTime,
         ProceedWithConnectedUsers,
         StartAnotherInstance,
+        ServerDirectoryAlreadyUsed,
+        DeleteServerFiles,
+        DeleteRaceResults,
     };
 
     Kind Topic;
@@ -33,6 +36,10 @@ struct TUserQuestion
     // An operator's command would end the task of a server that still has pilots.
     static TUserQuestion ProceedWithConnectedUsers();
     static TUserQuestion StartAnotherInstance();
+    // Asked by the settings dialog when servers are added or removed.
+    static TUserQuestion ServerDirectoryAlreadyUsed();
+    static TUserQuestion DeleteServerFiles();
+    static TUserQuestion DeleteRaceResults();
 };
 
 // Where questions to the operator go: a dialog in the window, configured answers in a headless run, a

@@ -251,3 +251,24 @@ void TFtpClient::ResetTransfer()
     curl_easy_setopt(fCurl->get(), CURLOPT_READFUNCTION, nullptr);
     curl_easy_setopt(fCurl->get(), CURLOPT_READDATA, nullptr);
 }
+
+bool TFtpClient::Delete(const QString& remoteName)
+{
+    if (!Connected()) {
+        return Fail(QStringLiteral("Not connected."));
+    }
+    if (!IsPlainName(remoteName)) {
+        return Fail(QStringLiteral("Not a usable file name: ") + remoteName.simplified());
+    }
+    // Sent after the levels of the current folder were entered: a reused connection may stand anywhere
+    // before that.
+    ResetTransfer();
+    const TCommandList command("DELE " + remoteName.toUtf8());
+    const QByteArray url = Url(fDir);
+    curl_easy_setopt(fCurl->get(), CURLOPT_URL, url.constData());
+    curl_easy_setopt(fCurl->get(), CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(fCurl->get(), CURLOPT_POSTQUOTE, command.get());
+    const bool deleted = Run();
+    curl_easy_setopt(fCurl->get(), CURLOPT_POSTQUOTE, nullptr);
+    return deleted;
+}

@@ -58,6 +58,9 @@ public:
     // One line of a Unix-style detailed listing; nothing for lines that are not items.
     static std::optional<TItem> ParseListLine(const QString& line);
 
+    // Deletes a file in the current folder.
+    bool Delete(const QString& remoteName);
+
 private:
     QByteArray Url(const QStringList& levels, const QString& file = {}) const;
     bool Fail(const QString& text);

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -37,7 +38,8 @@ flight 220 land Tom
 flight 240 land Ann
 )";
 
-// A race long enough for a restart to come in the middle of it.
+// A race long enough for a restart to come in the middle of it: the landings come some 25 s after the
+// start.
 const char* const kLongRace = R"(load 5 connect Tom 101 T1
 load 5 connect Ann 102 A2
 load 10 join Tom
@@ -72,8 +74,8 @@ int processesBelow(const QString& folder)
     return count;
 }
 
-// The process ids of the programs started with this argument.
-QList<pid_t> ProgramsWithArgument(const QByteArray& argument)
+// The process ids of the programs started with all these arguments.
+QList<pid_t> ProgramsWithArguments(const QList<QByteArray>& arguments)
 {
     QList<pid_t> found;
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
@@ -82,7 +84,12 @@ QList<pid_t> ProgramsWithArgument(const QByteArray& argument)
             continue;
         }
         QFile cmdline(QString::fromStdString((entry.path() / "cmdline").string()));
-        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().split('\0').contains(argument)) {
+        if (!cmdline.open(QIODevice::ReadOnly)) {
+            continue;
+        }
+        const QList<QByteArray> started = cmdline.readAll().split('\0');
+        if (std::all_of(arguments.begin(), arguments.end(),
+                        [&started](const QByteArray& argument) { return started.contains(argument); })) {
             found << static_cast<pid_t>(std::stoi(name));
         }
     }
@@ -115,7 +122,7 @@ protected:
             ASSERT_TRUE(
                 simulator::installServerFolder(folder.toStdString(), fHarness->simulatorBinary(), options));
             std::ofstream(QDir(folder).filePath(u"simulator.ini"_s).toStdString(), std::ios::app)
-                << "RaceMinutes=10\r\n";
+                << "RaceMinutes=" << fRaceMinutes << "\r\n";
             fHostIni << fileBytes(QDir(folder).filePath(u"host.ini"_s));
             TDedicatedServerConfig server = settings.DefaultServerConfig();
             server.Path = folder;
@@ -208,6 +215,7 @@ protected:
     QProcess fProgram;
     QString fOutput;
     const char* fScenario = kTwoPilots;
+    int fRaceMinutes = 10;
     bool fOutputToFile = false;
 };
 
@@ -268,6 +276,8 @@ protected:
     HeadlessRestartTest()
     {
         fScenario = kLongRace;
+        // 100 game minutes take 50 s: the pilots land before the race time is over.
+        fRaceMinutes = 100;
         fOutputToFile = true;
     }
 
@@ -279,7 +289,7 @@ protected:
 
     void TearDown() override
     {
-        for (const pid_t pid : ProgramsWithArgument("--datadir=" + DataFolder().toUtf8())) {
+        for (const pid_t pid : ProgramsWithArguments({"--datadir=" + DataFolder().toUtf8()})) {
             ::kill(pid, SIGKILL);
         }
         HeadlessEndToEndTest::TearDown();
@@ -323,8 +333,15 @@ TEST_F(HeadlessRestartTest, ARestartInARaceTakesBothServersOverWithoutInterrupti
     }
     EXPECT_FALSE(fOutput.contains(u"CDS is closed outside."_s));
 
-    const QList<pid_t> restarted = ProgramsWithArgument("STARTFROMRESTART");
-    ASSERT_EQ(restarted.size(), 1);
+    const QList<pid_t> restarted =
+        ProgramsWithArguments({"STARTFROMRESTART", "--datadir=" + DataFolder().toUtf8()});
+    ASSERT_EQ(restarted.size(), 1) << [&restarted] {
+        std::string cmdlines;
+        for (const pid_t pid : restarted) {
+            cmdlines += fileBytes(u"/proc/%1/cmdline"_s.arg(pid)).replace('\0', ' ').toStdString() + "\n";
+        }
+        return cmdlines;
+    }();
     ::kill(restarted.first(), SIGTERM);
     EXPECT_TRUE(ReadUntil([this] { return fOutput.count(u"Program closed at"_s) == 2; }, 60000))
         << fOutput.toStdString();

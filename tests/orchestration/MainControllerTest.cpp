@@ -3,6 +3,7 @@
 // and closing.
 
 #include "ControllerFixture.h"
+#include "orchestration/WorkListRunner.h"
 #include "serverwindow/PortHelper.h"
 #include "settings/PendrelConfigFile.h"
 #include "supervision/FrameServer.h"
@@ -182,6 +183,56 @@ TEST_F(ControllerFixture, AnIdleStartWaitsForTheSetupAndRunsOnceItSavedAServer)
     EXPECT_FALSE(fController->NoSettings());
     EXPECT_EQ(fView.Tabs, QStringList{u"A"_s});
     EXPECT_TRUE(fController->TimerEnabled());
+}
+
+TEST_F(ControllerFixture, AFirstStartWithoutSettingsLeadsTheNewUserThroughTheSetup)
+{
+    fController = MakeController();
+    int setups = 0;
+    fController->OnRunSetup = [this, &setups] {
+        ++setups;
+        WriteSettings({InstallServer(u"A"_s, 56311)});
+        return true;
+    };
+    TMainController::StartOptions options;
+    options.ProgramDirectory = ProgramDirectory();
+    options.UserDirectory = fFolder.filePath(u"user"_s);
+
+    ASSERT_TRUE(fController->Start(options));
+
+    EXPECT_EQ(setups, 1);
+    EXPECT_FALSE(fController->NoSettings());
+    EXPECT_FALSE(LogHas(kMissing));
+    EXPECT_EQ(fView.Tabs, QStringList{u"A"_s});
+    EXPECT_TRUE(fController->TimerEnabled());
+}
+
+TEST_F(ControllerFixture, WithoutASettingsDialogTheLogSaysWhereTheSettingsGo)
+{
+    ASSERT_TRUE(StartController());
+
+    ASSERT_TRUE(fController->NoSettings());
+    const QString expected = u"Pendrel has no settings dialog here: put the settings into \""_s +
+                             QDir::toNativeSeparators(SettingsFile()) +
+                             u"\" or start Pendrel once with its window to set it up."_s;
+    EXPECT_TRUE(LogHas(expected)) << fView.Log.join(u'\n').toStdString();
+}
+
+TEST_F(ControllerFixture, ASetupLeftWithoutSavingKeepsTheProgramIdle)
+{
+    fController = MakeController();
+    fController->OnRunSetup = [] { return false; };
+    TMainController::StartOptions options;
+    options.ProgramDirectory = ProgramDirectory();
+    options.UserDirectory = fFolder.filePath(u"user"_s);
+
+    ASSERT_TRUE(fController->Start(options));
+
+    EXPECT_TRUE(fController->NoSettings());
+    EXPECT_TRUE(LogHas(u"Please setup at least one valid server."_s));
+    EXPECT_FALSE(std::any_of(fView.Log.begin(), fView.Log.end(),
+                             [](const QString& line) { return line.contains(u"no settings dialog"_s); }));
+    EXPECT_FALSE(fController->TimerEnabled());
 }
 
 // --- tabs ---
@@ -498,12 +549,12 @@ struct RestartCase
     bool restarts;
 };
 
-class RestartTest : public ControllerFixture, public ::testing::WithParamInterface<RestartCase>
+class ControllerRestartTest : public ControllerFixture, public ::testing::WithParamInterface<RestartCase>
 {
 };
 
 // The instance was itself started by a restart; a new request comes some seconds later.
-TEST_P(RestartTest, ARequestSoonAfterARestartIsIgnored)
+TEST_P(ControllerRestartTest, ARequestSoonAfterARestartIsIgnored)
 {
     InstallCondor();
     ASSERT_TRUE(StartController({TMainController::kRestartParameter}));
@@ -519,7 +570,7 @@ TEST_P(RestartTest, ARequestSoonAfterARestartIsIgnored)
     EXPECT_EQ(fController->Restarting(), GetParam().restarts);
 }
 
-INSTANTIATE_TEST_SUITE_P(Spacing, RestartTest,
+INSTANTIATE_TEST_SUITE_P(Spacing, ControllerRestartTest,
                          ::testing::Values(RestartCase{"TenSecondsAfter", 10, false},
                                            RestartCase{"TwentySecondsAfter", 20, true}),
                          [](const auto& testCase) { return std::string(testCase.param.Name); });
@@ -550,3 +601,26 @@ TEST_F(ControllerFixture, ARestartTheOperatorRefusesIsTriedAgainAtTheNextTickAnd
 }
 
 } // namespace
+
+TEST_F(ControllerFixture, WorkNotYetDueIsCarriedOutByTheInstanceThatTakesOverAfterARestart)
+{
+    InstallCondor();
+    ASSERT_TRUE(StartController());
+    TWorkList later;
+    later.Action = u"SAY"_s;
+    later.What = u"CONDOR"_s;
+    later.Parameter = u"Race at eight"_s;
+    later.Starttime = TDateTime(fController->Now() + 1.0);
+    later.Origin = 0;
+    fController->WorkList()->Append(later);
+    fController->OnCloseForRestart = [this] { fController->FinishClose(); };
+    ASSERT_TRUE(fController->RequestRestart());
+    RunFor(1000);
+    ASSERT_TRUE(fController->Restarting());
+
+    ASSERT_TRUE(StartController({TMainController::kRestartParameter}));
+
+    const std::vector<TWorkList>& taken = fController->WorkList()->WorkList();
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_EQ(taken[0].Parameter, u"Race at eight"_s);
+}

@@ -11,7 +11,7 @@ import sys
 from certificates import make_certificates
 from parent_watch import exit_with_parent
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler, TLS_FTPHandler
+from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler, TLS_FTPHandler
 from pyftpdlib.servers import FTPServer
 
 
@@ -24,6 +24,8 @@ def main():
     parser.add_argument("--certificates", required=True)
     parser.add_argument("--tls", action="store_true")
     parser.add_argument("--tls-required", action="store_true")
+    parser.add_argument("--rate-limit", type=int, default=0,
+                        help="bytes per second the server sends and takes, so that a transfer can be cut off")
     options = parser.parse_args()
     exit_with_parent()
 
@@ -38,6 +40,10 @@ def main():
         handler.tls_control_required = handler.tls_data_required = options.tls_required
     handler.authorizer = authorizer
     handler.passive_ports = None
+    if options.rate_limit > 0:
+        ThrottledDTPHandler.read_limit = options.rate_limit
+        ThrottledDTPHandler.write_limit = options.rate_limit
+        handler.dtp_handler = ThrottledDTPHandler
     server = FTPServer(("127.0.0.1", 0), handler)
     print("READY %d" % server.socket.getsockname()[1], flush=True)
     server.serve_forever()

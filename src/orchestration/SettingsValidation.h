@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+
+// The number fields of the settings dialog that are checked when the operator leaves them.
+enum class TNumberField
+{
+    CloseServerAfterMinutes,
+    ForceClosingBeforeMinutes,
+    MailPort,
+    PeriodicalTextEveryMinute,
+    JoinTimeLimit,
+    MaxPing,
+    MaxPlayers,
+    MinPlayers,
+    Timeout,
+    WordWrap,
+    ServerPort,
+};
+
+struct TNumberRange
+{
+    int Minimum;
+    int Maximum;
+    // Put in when the text is no number.
+    int Default;
+};
+
+// What leaving a field gives: the value to keep and, when the entry had to be corrected, the text
+// that tells the operator why (its title is kFieldErrorTitle).
+struct TFieldCheck
+{
+    int Value = 0;
+    QString Text;
+    QString Message;
+    bool Corrected() const { return !Message.isEmpty(); }
+};
+
+inline const QString kFieldErrorTitle = QStringLiteral("Error");
+
+TNumberRange NumberRange(TNumberField field);
+// The server port is also a required text: left empty, it says so.
+TFieldCheck CheckNumber(TNumberField field, const QString& text);
+// An empty text gives defaultText back with the message; any other text stays.
+TFieldCheck CheckRequiredText(const QString& text, const QString& defaultText);
