@@ -4,6 +4,7 @@
 // interrupting them, and their race logs are complete.
 
 #include "SimulatorHarness.h"
+#include "ProgramEnvironment.h"
 #include "settings/PendrelConfigFile.h"
 #include "simulator/server/ServerFolderInstaller.h"
 
@@ -38,7 +39,7 @@ flight 220 land Tom
 flight 240 land Ann
 )";
 
-// A race long enough for a restart to come in the middle of it: the landings come some 25 s after the
+// A race long enough for a restart to come in the middle of it: the landings come some 17 s after the
 // start.
 const char* const kLongRace = R"(load 5 connect Tom 101 T1
 load 5 connect Ann 102 A2
@@ -48,9 +49,9 @@ flight 10 release Tom
 flight 10 release Ann
 flight 70 starttask Tom
 flight 70 starttask Ann
-flight 3000 finish Tom
-flight 3020 land Tom
-flight 3040 land Ann
+flight 2000 finish Tom
+flight 2020 land Tom
+flight 2040 land Ann
 )";
 
 QByteArray fileBytes(const QString& path)
@@ -93,6 +94,14 @@ QList<pid_t> ProgramsWithArguments(const QList<QByteArray>& arguments)
             found << static_cast<pid_t>(std::stoi(name));
         }
     }
+    // A program that starts another one is copied for a moment before the other is loaded: that copy is
+    // a child of one found already.
+    const QList<pid_t> all = found;
+    found.removeIf([&all](pid_t pid) {
+        const QByteArray stat = fileBytes(u"/proc/%1/stat"_s.arg(pid));
+        const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+        return fields.size() > 1 && all.contains(static_cast<pid_t>(fields[1].toInt()));
+    });
     return found;
 }
 
@@ -155,15 +164,7 @@ protected:
 
     void Start()
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        // No registry stand-in of the user's: the settings name every server themselves.
-        environment.insert(u"HOME"_s, fFolder.filePath(u"home"_s));
-        environment.insert(u"XDG_CONFIG_HOME"_s, fFolder.filePath(u"home/.config"_s));
-        environment.insert(u"XDG_DATA_HOME"_s, fFolder.filePath(u"home/.local/share"_s));
-        // The mark of a running instance lives in the temporary folder: one of this test's own.
-        QDir().mkpath(fFolder.filePath(u"tmp"_s));
-        environment.insert(u"TMPDIR"_s, fFolder.filePath(u"tmp"_s));
-        fProgram.setProcessEnvironment(environment);
+        fProgram.setProcessEnvironment(ProgramEnvironment(fFolder.path()));
         fProgram.setProgram(QStringLiteral(PENDREL_BINARY));
         fProgram.setArguments({u"--headless"_s, u"--datadir="_s + DataFolder(), u"STARTALLSERVERS"_s});
         if (fOutputToFile) {
@@ -276,8 +277,8 @@ protected:
     HeadlessRestartTest()
     {
         fScenario = kLongRace;
-        // 100 game minutes take 50 s: the pilots land before the race time is over.
-        fRaceMinutes = 100;
+        // 60 game minutes take 30 s: the pilots land before the race time is over.
+        fRaceMinutes = 60;
         fOutputToFile = true;
     }
 

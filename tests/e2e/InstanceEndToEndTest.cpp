@@ -2,6 +2,7 @@
 // decides whether the second instance goes on, and an instance killed without closing leaves nothing
 // that blocks the next one.
 
+#include "ProgramEnvironment.h"
 #include "settings/PendrelConfigFile.h"
 
 #include <QDeadlineTimer>
@@ -35,15 +36,7 @@ protected:
 
     void Start(QProcess& program, const QString& dataFolder)
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(u"HOME"_s, fFolder.filePath(u"home"_s));
-        environment.insert(u"XDG_CONFIG_HOME"_s, fFolder.filePath(u"home/.config"_s));
-        environment.insert(u"XDG_DATA_HOME"_s, fFolder.filePath(u"home/.local/share"_s));
-        // The mark of a running instance lives in the temporary folder; this test's own keeps it apart
-        // from other tests running at the same time.
-        QDir().mkpath(fFolder.filePath(u"tmp"_s));
-        environment.insert(u"TMPDIR"_s, fFolder.filePath(u"tmp"_s));
-        program.setProcessEnvironment(environment);
+        program.setProcessEnvironment(ProgramEnvironment(fFolder.path()));
         program.setProcessChannelMode(QProcess::MergedChannels);
         program.start(QStringLiteral(PENDREL_BINARY), {u"--headless"_s, u"--datadir="_s + dataFolder});
         ASSERT_TRUE(program.waitForStarted(10000));

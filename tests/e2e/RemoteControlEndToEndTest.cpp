@@ -4,6 +4,7 @@
 
 #include "LocalServer.h"
 #include "SimulatorHarness.h"
+#include "ProgramEnvironment.h"
 #include "settings/PendrelConfigFile.h"
 #include "simulator/server/ServerFolderInstaller.h"
 
@@ -90,11 +91,7 @@ protected:
 
     void Start()
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(u"HOME"_s, fFolder.filePath(u"home"_s));
-        environment.insert(u"XDG_CONFIG_HOME"_s, fFolder.filePath(u"home/.config"_s));
-        environment.insert(u"XDG_DATA_HOME"_s, fFolder.filePath(u"home/.local/share"_s));
-        fProgram.setProcessEnvironment(environment);
+        fProgram.setProcessEnvironment(ProgramEnvironment(fFolder.path()));
         fProgram.start(QStringLiteral(PENDREL_BINARY), {u"--headless"_s, u"--datadir="_s + DataFolder()});
         ASSERT_TRUE(fProgram.waitForStarted(10000));
     }
