@@ -133,16 +133,7 @@ protected:
             std::ofstream(QDir(folder).filePath(u"simulator.ini"_s).toStdString(), std::ios::app)
                 << "RaceMinutes=" << fRaceMinutes << "\r\n";
             fHostIni << fileBytes(QDir(folder).filePath(u"host.ini"_s));
-            TDedicatedServerConfig server = settings.DefaultServerConfig();
-            server.Path = folder;
-            server.DisplayName = u"Server %1"_s.arg(i);
-            server.ServerName = server.DisplayName;
-            server.Port = options.port;
-            server.JoinTimeLimit = 1;
-            server.HideWindow = false;
-            server.AutomaticStart = false;
-            settings.Configuration.DedicatedServers.push_back(server);
-            settings.Configuration.FlightplanDirectories << QDir(folder).filePath(u"FlightPlans"_s);
+            AddProgramServer(settings, folder, i, options.port, 1);
             fServers << folder;
         }
         AdjustSettings(settings.Configuration);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/PendrelConfigFile.h"
+
 #include <QDir>
 #include <QProcessEnvironment>
 #include <QString>
@@ -17,4 +19,21 @@ inline QProcessEnvironment ProgramEnvironment(const QString& testFolder)
     QDir().mkpath(folder.filePath(QStringLiteral("tmp")));
     environment.insert(QStringLiteral("TMPDIR"), folder.filePath(QStringLiteral("tmp")));
     return environment;
+}
+
+// Records a server folder installed by the test as the program's server "Server <index>", started by
+// the test's own commands only and with its window shown.
+inline void AddProgramServer(TPendrelConfigFile& settings, const QString& folder, int index, int port,
+                             int joinTimeLimit)
+{
+    TDedicatedServerConfig server = settings.DefaultServerConfig();
+    server.Path = folder;
+    server.DisplayName = QStringLiteral("Server %1").arg(index);
+    server.ServerName = server.DisplayName;
+    server.Port = port;
+    server.JoinTimeLimit = joinTimeLimit;
+    server.HideWindow = false;
+    server.AutomaticStart = false;
+    settings.Configuration.DedicatedServers.push_back(server);
+    settings.Configuration.FlightplanDirectories << QDir(folder).filePath(QStringLiteral("FlightPlans"));
 }

@@ -58,16 +58,7 @@ protected:
             options.serverName = "Server " + std::to_string(i);
             ASSERT_TRUE(
                 simulator::installServerFolder(folder.toStdString(), fHarness->simulatorBinary(), options));
-            TDedicatedServerConfig server = settings.DefaultServerConfig();
-            server.Path = folder;
-            server.DisplayName = u"Server %1"_s.arg(i);
-            server.ServerName = server.DisplayName;
-            server.Port = options.port;
-            server.JoinTimeLimit = 600;
-            server.HideWindow = false;
-            server.AutomaticStart = false;
-            settings.Configuration.DedicatedServers.push_back(server);
-            settings.Configuration.FlightplanDirectories << QDir(folder).filePath(u"FlightPlans"_s);
+            AddProgramServer(settings, folder, i, options.port, 600);
             fServers << folder;
         }
         ASSERT_TRUE(settings.Save());
