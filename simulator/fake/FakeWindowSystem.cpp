@@ -324,6 +324,15 @@ WindowHandle FakeWindowSystem::foregroundWindow()
     return fForeground.current(*this);
 }
 
+bool FakeWindowSystem::terminateProcess(ProcessId process)
+{
+    if (find(process) == nullptr) {
+        return false;
+    }
+    endProcess(process);
+    return true;
+}
+
 bool FakeWindowSystem::openFile(const std::u16string& file, const std::u16string& parameters,
                                 const std::u16string& workingFolder, ShowMode showMode)
 {

@@ -91,6 +91,9 @@ public:
     // working folder, shown per showMode; a document is handed to its program. True when started.
     virtual bool openFile(const std::u16string& file, const std::u16string& parameters,
                           const std::u16string& workingFolder, ShowMode showMode) = 0;
+    // Ends a program at once, as the task manager does to one that does not respond; true when it was
+    // told to end.
+    virtual bool terminateProcess(ProcessId process) = 0;
 };
 
 // The window system of the desktop this program runs on.

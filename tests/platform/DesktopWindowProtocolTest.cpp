@@ -5,6 +5,7 @@
 
 #include "platform/Text.h"
 #include "platform/WindowHandles.h"
+#include "platform/desktop/ProcFs.h"
 #include "platform/desktop/WindowConnection.h"
 #include "platform/desktop/WindowProtocol.h"
 #include "spy/WindowSpy.h"
@@ -12,6 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <thread>
+#include <unistd.h>
 #include <fstream>
 #include <sys/wait.h>
 #include <utility>
@@ -272,3 +277,33 @@ TEST_F(RunningSimulatorTest, SpyWorksAServerAndItsConfirmBoxAndInjectsFaults)
 }
 
 } // namespace
+
+TEST(ProcFsSnapshotTest, AProgramWhoseFileWasDeletedWhileItRunsKeepsItsPath)
+{
+    TemporaryFolder folder;
+    const std::filesystem::path program = folder.path() / "CondorDedicated.exe";
+    std::filesystem::copy_file("/bin/sleep", program);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        execl(program.c_str(), program.c_str(), "30", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    const auto pathOfChild = [child] {
+        for (const platform::ProcessEntry& entry : platform::readProcFsSnapshot()) {
+            if (entry.processId == static_cast<platform::ProcessId>(child)) {
+                return entry.executablePath;
+            }
+        }
+        return std::u16string();
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (pathOfChild() != platform::fromUtf8(program.string()) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::filesystem::remove(program);
+    EXPECT_EQ(pathOfChild(), platform::fromUtf8(program.string()))
+        << "the server folder was deleted, but its program still runs";
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+}

@@ -83,6 +83,7 @@ public:
     }
     bool setForegroundWindow(platform::WindowHandle window) override { return fFake.setForegroundWindow(window); }
     platform::WindowHandle foregroundWindow() override { return fFake.foregroundWindow(); }
+    bool terminateProcess(platform::ProcessId process) override { return fFake.terminateProcess(process); }
     bool openFile(const std::u16string& file, const std::u16string& parameters, const std::u16string& workingFolder,
                   platform::ShowMode showMode) override
     {

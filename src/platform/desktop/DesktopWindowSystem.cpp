@@ -5,6 +5,9 @@
 #include "platform/desktop/ProcFs.h"
 #include "platform/desktop/WindowProtocol.h"
 
+#include <csignal>
+#include <sys/types.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -351,6 +354,11 @@ bool DesktopWindowSystem::openFile(const std::u16string& file, const std::u16str
                                    const std::u16string& workingFolder, ShowMode showMode)
 {
     return runDetached(file, parameters, workingFolder, showMode);
+}
+
+bool DesktopWindowSystem::terminateProcess(ProcessId process)
+{
+    return process != 0 && ::kill(static_cast<pid_t>(process), SIGKILL) == 0;
 }
 
 } // namespace platform

@@ -50,6 +50,7 @@ public:
     bool setForegroundWindow(WindowHandle window) override;
     WindowHandle foregroundWindow() override;
 
+    bool terminateProcess(ProcessId process) override;
     bool openFile(const std::u16string& file, const std::u16string& parameters, const std::u16string& workingFolder,
                   ShowMode showMode) override;
 

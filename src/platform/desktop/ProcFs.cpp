@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 
 namespace platform {
@@ -44,7 +45,14 @@ std::string executableOf(const std::string& processFolder)
 {
     char buffer[4096];
     const ssize_t length = readlink((processFolder + "/exe").c_str(), buffer, sizeof buffer);
-    return length > 0 ? std::string(buffer, static_cast<std::size_t>(length)) : std::string();
+    std::string path = length > 0 ? std::string(buffer, static_cast<std::size_t>(length)) : std::string();
+    // A program whose file was deleted while it runs is still that program (as on Windows, where its
+    // file cannot be deleted at all): the system only marks its path.
+    constexpr std::string_view kDeleted = " (deleted)";
+    if (path.ends_with(kDeleted)) {
+        path.resize(path.size() - kDeleted.size());
+    }
+    return path;
 }
 
 std::string commandNameOf(const std::string& processFolder)

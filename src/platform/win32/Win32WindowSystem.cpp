@@ -258,4 +258,15 @@ bool Win32WindowSystem::openFile(const std::u16string& file, const std::u16strin
     return reinterpret_cast<std::intptr_t>(result) > 32;
 }
 
+bool Win32WindowSystem::terminateProcess(ProcessId process)
+{
+    const HANDLE handle = OpenProcess(PROCESS_TERMINATE, FALSE, process);
+    if (handle == nullptr) {
+        return false;
+    }
+    const bool ended = TerminateProcess(handle, 1) != FALSE;
+    CloseHandle(handle);
+    return ended;
+}
+
 } // namespace platform

@@ -44,6 +44,7 @@ public:
     WindowHandle foregroundWindow() override;
     bool bringWindowToFront(WindowHandle window) override;
 
+    bool terminateProcess(ProcessId process) override;
     bool openFile(const std::u16string& file, const std::u16string& parameters, const std::u16string& workingFolder,
                   ShowMode showMode) override;
 
