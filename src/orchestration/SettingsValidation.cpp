@@ -28,6 +28,8 @@ TNumberRange NumberRange(TNumberField field)
         return {1, 4, server.MinPlayers};
     case TNumberField::Timeout:
         return {1, 60, config.Timeout};
+    case TNumberField::UnresponsiveMinutes:
+        return {0, 1440, config.UnresponsiveMinutes};
     case TNumberField::WordWrap:
         return {0, 300, config.WordWrap};
     case TNumberField::ServerPort:

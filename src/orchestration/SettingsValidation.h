@@ -14,6 +14,7 @@ enum class TNumberField
     MaxPlayers,
     MinPlayers,
     Timeout,
+    UnresponsiveMinutes,
     WordWrap,
     ServerPort,
 };

@@ -179,6 +179,8 @@ struct TConfiguration
     bool Paypal = false;
     std::int32_t Timeout = 10;        // seconds
     std::int32_t RefreshInterval = 1; // seconds, 1 to 5
+    // A server that answers nothing for this long is ended; 0: never.
+    std::int32_t UnresponsiveMinutes = 5;
     std::int32_t ReallyClose = 1;     // 0 never ask, 1 when a server runs, 2 always
     std::int32_t PreventDoubleStart = 1; // 0 allowed, 1 ask, 2 one instance only
     TStringArray OpenPorts;

@@ -310,6 +310,7 @@ const TIniField<R> kServerlistFields[] = {
 const TIniField<C> kAdvancedFields[] = {
     {u"AdvancedOptions"_s, u"Timeout"_s, &C::Timeout},
     {u"AdvancedOptions"_s, u"RefreshInterval"_s, &C::RefreshInterval},
+    {u"AdvancedOptions"_s, u"EndUnresponsiveServerAfter"_s, &C::UnresponsiveMinutes},
     {u"Options"_s, u"AskClose"_s, &C::ReallyClose},
     {u"Options"_s, u"PreventDoubleStart"_s, &C::PreventDoubleStart},
 };

@@ -97,6 +97,7 @@ TConfiguration changedConfiguration(const TPendrelConfigFile& file)
     c.Paypal = true;
     c.Timeout = 30;
     c.RefreshInterval = 3;
+    c.UnresponsiveMinutes = 7;
     c.ReallyClose = 2;
     c.PreventDoubleStart = 0;
     c.OpenPorts = {u"56300"_s, u"56301"_s};

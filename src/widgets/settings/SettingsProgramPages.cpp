@@ -154,6 +154,11 @@ QWidget* CreateAdvancedPage(TSettingsPageContext& context)
     QLineEdit* timeout = AddNumberRow(form, u"Timeout for dedicated server interactions:"_s, u"seconds"_s);
     timeout->setObjectName(u"edTimeout"_s);
     context.Binder.Number(timeout, TNumberField::Timeout, [&c]() -> std::int32_t& { return c.Timeout; });
+    QLineEdit* unresponsive =
+        AddNumberRow(form, u"End a server that does not respond after:"_s, u"minutes (0: never)"_s);
+    unresponsive->setObjectName(u"edUnresponsiveMinutes"_s);
+    context.Binder.Number(unresponsive, TNumberField::UnresponsiveMinutes,
+                          [&c]() -> std::int32_t& { return c.UnresponsiveMinutes; });
     auto* refresh = new QComboBox;
     refresh->addItems({u"1 second"_s, u"2 seconds"_s, u"3 seconds"_s, u"4 seconds"_s, u"5 seconds"_s});
     form->addRow(u"Refresh interval:"_s, refresh);
