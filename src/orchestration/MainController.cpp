@@ -790,6 +790,11 @@ bool TMainController::CloseServersStep()
             continue;
         }
         unit.CheckServer();
+        if (unit.ServerNotResponding()) {
+            // It cannot be closed while it answers nothing; the close waits for it up to its limit.
+            allClosed = false;
+            continue;
+        }
         if (unit.GetStatus() > 0 || unit.CondorWindow().Process() != nullptr) {
             allClosed = false;
             // The operator or the system asked the whole program to stop: pilots still connected do not

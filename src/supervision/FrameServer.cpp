@@ -1,7 +1,10 @@
 #include "supervision/FrameServer.h"
 
 #include "core/FileFunctions.h"
+#include "core/TimeFunctions.h"
 #include "platform/Clock.h"
+#include "platform/WindowSystem.h"
+#include "serverwindow/ProcessItem.h"
 #include "serverwindow/CondorTranslation.h"
 #include "settings/WindowPositionConfig.h"
 #include "supervision/ServerListHooks.h"
@@ -220,6 +223,7 @@ void TframeServer::ConnectLifecycle()
         fChat->SwitchPeriodicalText();
     };
     life.OnSendTextToServer = [this](const QString& text) { fChat->SendTextToServer(text, false); };
+    life.OnProgramClosing = [this] { return Closing; };
     life.OnBringOwnWindowToFront = [this] {
         if (OnBringOwnWindowToFront) {
             OnBringOwnWindowToFront();
@@ -352,7 +356,10 @@ void TframeServer::CheckServer()
         fCheckIsRunning = true;
         int status = GetStatus();
         if (fCondorWindow->MainHandle() != 0) {
+            ServerRespondsAgain();
             CheckVisibleServer(status);
+        } else if (fServerIsExecuted && status > 0 && fCondorWindow->Process() != nullptr) {
+            ServerDoesNotRespond();
         } else if (fServerIsExecuted) {
             ServerHasGone(status);
         }
@@ -422,6 +429,7 @@ void TframeServer::CheckVisibleServer(int& status)
         CheckTheNeedForOtherMoreServers();
     }
     if (found.serverRestarted) {
+        fLifecycle->ServerEndedRaceItself();
         RestartOnNextFlightPlan();
         // What the window showed belongs to the task that ended; the next cycle after the operation
         // looks at the new one.
@@ -430,7 +438,7 @@ void TframeServer::CheckVisibleServer(int& status)
     }
     ServerStatusHandling(status);
     TDedicatedServerConfig* server = Server();
-    if (server && server->AutomaticStart && status == 2) {
+    if (server && server->AutomaticStart && status == 2 && !Closing) {
         RunOperation(fLifecycle->StartFlight());
     }
     DisplayStatus(CloseServerHandling(status));
@@ -461,8 +469,8 @@ void TframeServer::RestartOnNextFlightPlan()
 
 TAsyncTask<bool> TframeServer::CloseAndStartNext()
 {
-    bool ok = co_await fLifecycle->CloseDedicatedServer(false);
-    if (fLifecycle->StopAfterFlight()) {
+    const bool ok = co_await fLifecycle->CloseDedicatedServer(false);
+    if (!ok || Closing || fLifecycle->StopAfterFlight()) {
         co_return ok;
     }
     const int next = fTasklist->GetNextTask();
@@ -474,8 +482,56 @@ TAsyncTask<bool> TframeServer::CloseAndStartNext()
     co_return co_await fLifecycle->StartDedicatedServer(defaults, next, QString(), false, false);
 }
 
+void TframeServer::ServerDoesNotRespond()
+{
+    // Its windows are still there but answer nothing: the program is busy or hangs. It keeps its task,
+    // host.ini and log until it answers again or is ended.
+    const std::uint32_t now = fParts.Clock.tickCount();
+    if (!fNotRespondingSince) {
+        // A program that has just closed its window is on its way out: one more look tells.
+        fNotRespondingSince = now;
+        return;
+    }
+    if (!fNotRespondingWarned) {
+        fNotRespondingWarned = true;
+        WriteText(u"[Warning] The server does not respond (since %1). Its task and files are kept until it "
+                  "answers again."_s.arg(GetCurrentTime(fParts.Clock, fConfig.Configuration.UseUTC)
+                                             .addSeconds(-(now - *fNotRespondingSince) / 1000.0)
+                                             .time()
+                                             .toString(u"hh:mm:ss"_s)));
+        return;
+    }
+    const int minutes = fConfig.Configuration.UnresponsiveMinutes;
+    if (minutes <= 0 || fUnresponsiveServerEnded ||
+        now - *fNotRespondingSince < static_cast<std::uint32_t>(minutes) * 60000U) {
+        return;
+    }
+    WriteText(u"[Error] The server did not respond for %1 minutes and is ended."_s.arg(minutes));
+    fUnresponsiveServerEnded = true;
+    if (!fParts.Windows.terminateProcess(fCondorWindow->Process()->ProcID())) {
+        WriteText(u"[Error] The server program could not be ended."_s);
+    }
+}
+
+void TframeServer::ServerRespondsAgain()
+{
+    if (fNotRespondingWarned) {
+        const std::uint32_t seconds = (fParts.Clock.tickCount() - *fNotRespondingSince) / 1000U;
+        WriteText(u"The server responds again after %1 seconds."_s.arg(seconds));
+    }
+    ForgetNotResponding();
+}
+
+void TframeServer::ForgetNotResponding()
+{
+    fNotRespondingSince.reset();
+    fNotRespondingWarned = false;
+    fUnresponsiveServerEnded = false;
+}
+
 void TframeServer::ServerHasGone(int& status)
 {
+    ForgetNotResponding();
     if (status > 0) {
         WriteText(u"CDS is closed outside."_s);
         if (fHostIni->NeedToRestore()) {
@@ -485,8 +541,8 @@ void TframeServer::ServerHasGone(int& status)
     }
     fServerIsExecuted = false;
     SetStatus(0);
-    fTasklist->ServerStopped();
     status = GetStatus();
+    // The tidy-up forgets the task only after its log is saved, so the log is named after it.
     DoWorkForTaskStop(status);
 }
 
@@ -798,7 +854,7 @@ int TframeServer::GetSimulatorTime() const
 
 int TframeServer::CheckStartServer(int status)
 {
-    if (status >= 2 || !fTimes.StartArmed() || fTimes.Now() <= fTimes.StartRow().Moment) {
+    if (status >= 2 || Closing || !fTimes.StartArmed() || fTimes.Now() <= fTimes.StartRow().Moment) {
         return status;
     }
     WriteText(u"Automatic start executed."_s);

@@ -23,8 +23,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace platform {
 class Clock;
@@ -153,6 +155,8 @@ public:
     TConfiguration& Config() { return fConfig.Configuration; }
     const TServerOutputInterpreter& Interpreter() const { return *fInterpreter; }
     bool NotTalking() const { return fNotTalking; }
+    // The server program runs but its windows answer nothing.
+    bool ServerNotResponding() const { return fNotRespondingWarned; }
     bool CloseCountdownRunning() const { return tmrCloseServerIn.Enabled(); }
     const QString& CurrentJoinTime() const { return fCurrentJoinTime; }
     const QString& CurrentRaceStartTime() const { return fCurrentRaceStartTime; }
@@ -190,6 +194,10 @@ private:
     // The steps of CheckServer while the server window exists, and once after it has gone.
     void CheckVisibleServer(int& status);
     void ServerHasGone(int& status);
+    // The server's windows answer nothing while its program runs; ended after the configured minutes.
+    void ServerDoesNotRespond();
+    void ServerRespondsAgain();
+    void ForgetNotResponding();
     void StatusChanged(int newStatus);
     void RestartOnNextFlightPlan();
     TAsyncTask<bool> CloseAndStartNext();
@@ -239,6 +247,9 @@ private:
     bool fWantMoreServersSended = false;
     bool fNotTalking = false;
     bool fWarnedIfForced = false;
+    std::optional<std::uint32_t> fNotRespondingSince; // tick count of the first look without an answer
+    bool fNotRespondingWarned = false;
+    bool fUnresponsiveServerEnded = false;
     bool fKickSent = false; // the close countdown kicked the pilots, who have not all left yet
     QString fOldLeaderForServerlist;
     QString fOldFlownDistanceForServerlist;

@@ -30,6 +30,9 @@ constexpr std::uint32_t kBoxLookMs = 10;
 constexpr std::uint32_t kCloseLookMs = 1;
 const QString kConfirmTitle = u"Confirm"_s;
 const QString kPortFailure = u"Dedicated server could not be started."_s;
+const QString kServerRestarting = u"Dedicated server restarting."_s;
+// While waiting for the "Confirm" box, the output is read this seldom (it is the costly look).
+constexpr int kLooksPerOutputRead = 10;
 
 } // namespace
 
@@ -107,7 +110,17 @@ TAsyncTask<bool> TServerLifecycle::StartServer(TOperationGate::Pass pass,
     if (!ServerFilesCanBePrepared()) {
         co_return false;
     }
-    bool ok = co_await Close(true);
+    // A program whose window is gone is on its way out (just closed), not a server to take over.
+    if (Status() == 0 && ServerProgramRuns() && fParts.Window.MainHandle() != 0) {
+        // Found running before the cycle has looked at it (the program itself was started again): its task,
+        // pilots and log go on; the cycle takes it up.
+        WriteText(u"The server is already running: it is taken over, not started again."_s);
+        co_return true;
+    }
+    const bool ok = co_await Close(true);
+    if (StartRefusedWhileClosing()) {
+        co_return false;
+    }
     if (OnPrepareNextTask) {
         OnPrepareNextTask();
     }
@@ -144,13 +157,24 @@ TAsyncTask<bool> TServerLifecycle::StartServer(TOperationGate::Pass pass,
         fParts.Tasks.SetRunAllowed(taskId, 1);
     }
 
-    co_return ok&& co_await LoadTaskTryingPorts(taskId, true);
+    if (!ok) {
+        // A running server that could not be closed must not get a second one in its folder.
+        co_return false;
+    }
+    const bool loaded = co_await LoadTaskTryingPorts(taskId, true);
+    co_return loaded;
 }
 
 TAsyncTask<bool> TServerLifecycle::StartFlightSteps(TOperationGate::Pass pass)
 {
     const TOperationGate::Pass held = std::move(pass);
-    bool ok = Status() > 1 || co_await LoadTaskTryingPorts(fParts.Tasks.GetActiveTask(false), false);
+    if (StartRefusedWhileClosing()) {
+        co_return false;
+    }
+    bool ok = true;
+    if (Status() <= 1) {
+        ok = co_await LoadTaskTryingPorts(fParts.Tasks.GetActiveTask(false), false);
+    }
     if (Status() == 2) {
         ok = StartFlightDedicatedServer();
     }
@@ -168,7 +192,13 @@ TAsyncTask<bool> TServerLifecycle::LoadTaskTryingPorts(int taskId, bool prepareF
         }
         tryAgain = false;
         if (ok && Status() == 0) {
+            ok = !StartRefusedWhileClosing();
+        }
+        if (ok && Status() == 0) {
             ok = co_await ExecuteDedicatedServer();
+        }
+        if (ok && Status() == 1) {
+            ok = !StartRefusedWhileClosing();
         }
         if (ok && Status() == 1) {
             const StartTaskResult started = co_await StartTaskDedicatedServer();
@@ -200,6 +230,9 @@ TAsyncTask<bool> TServerLifecycle::CloseSteps(TOperationGate::Pass pass, bool ch
 TAsyncTask<bool> TServerLifecycle::ExecuteSteps(TOperationGate::Pass pass)
 {
     const TOperationGate::Pass held = std::move(pass);
+    if (StartRefusedWhileClosing()) {
+        co_return false;
+    }
     co_return co_await ExecuteDedicatedServer();
 }
 
@@ -211,7 +244,10 @@ TAsyncTask<bool> TServerLifecycle::Close(bool checkConnectedUsers)
         co_return true;
     }
     bool result = false;
-    const bool ok = !checkConnectedUsers || co_await CheckForConnectedUsers();
+    bool ok = true;
+    if (checkConnectedUsers) {
+        ok = co_await CheckForConnectedUsers();
+    }
     if (ok) {
         const int taskStatus = Status();
         const bool stopped = co_await StopFlight();
@@ -222,7 +258,9 @@ TAsyncTask<bool> TServerLifecycle::Close(bool checkConnectedUsers)
             OnTaskStopped(taskStatus);
         }
     }
-    if (fParts.HostIni.NeedToRestore()) {
+    // A server that answers nothing still runs on its host.ini; it is put back when that server has gone.
+    const bool stillRunsUnresponsive = !result && ServerDoesNotRespond();
+    if (fParts.HostIni.NeedToRestore() && !stillRunsUnresponsive) {
         fParts.HostIni.Restore();
     }
     co_return result;
@@ -238,6 +276,16 @@ TAsyncTask<bool> TServerLifecycle::CheckForConnectedUsers()
 
 TAsyncTask<bool> TServerLifecycle::ExecuteDedicatedServer()
 {
+    // A program that has just closed may still be on its way out; any other would be doubled.
+    const std::uint32_t waitStart = fParts.Clock.tickCount();
+    while (ServerProgramRuns()) {
+        if (Since(waitStart) >= TimeoutMs()) {
+            WriteText(u"[Error] The server program already runs in \"%1\"; a second one is not started."_s.arg(
+                ServerDirectory()));
+            co_return false;
+        }
+        co_await fParts.Waits.Sleep(kWindowLookMs);
+    }
     const QString directory = ServerDirectory();
     const QString program = TCondorWindow::ExecutablePath(directory);
     fParts.Windows.openFile(QDir::toNativeSeparators(program).toStdU16String(), u"",
@@ -295,6 +343,7 @@ void TServerLifecycle::LoadConfig(int serverIndex)
 void TServerLifecycle::ResetForNextTask()
 {
     fStopAfterFlight = false;
+    fServerEndedRace = false;
     fOverrides = {};
 }
 
@@ -322,6 +371,11 @@ TAsyncTask<TServerLifecycle::StartTaskResult> TServerLifecycle::StartTaskDedicat
     bool failed = false;
     const std::uint32_t start = fParts.Clock.tickCount();
     while (!loaded && !failed && Since(start) < TimeoutMs()) {
+        if (StartRefusedWhileClosing()) {
+            // The server is closed next; the task it loads is not taken up.
+            fParts.Tasks.ServerStopped();
+            co_return result;
+        }
         loaded = IsFinishedLoadingAfterStartingServer();
         if (LastOutputLineIs(kPortFailure)) {
             if (OnMarkPortAsBad) {
@@ -391,43 +445,76 @@ bool TServerLifecycle::StartFlightDedicatedServer()
 
 TAsyncTask<bool> TServerLifecycle::StopFlight()
 {
-    bool result = false;
-    if (Status() > 1 && fParts.Window.Complete()) {
-        if (fParts.Tasks.GetActiveTask(false) < 0) {
-            WriteText(u"There is no active task on the server."_s);
-        } else {
-            ClickStartStopButton();
-            const std::uint32_t start = fParts.Clock.tickCount();
-            platform::WindowHandle box = GetPopupBoxHWND(kConfirmTitle);
-            while (box == 0 && Since(start) < TimeoutMs()) {
-                co_await fParts.Waits.Sleep(kBoxLookMs);
-                box = GetPopupBoxHWND(kConfirmTitle);
-            }
-            if (box != 0) {
-                fParts.Windows.postKeyDownEnter(box);
-                while (GetPopupBoxHWND(kConfirmTitle) != 0 && Since(start) < TimeoutMs()) {
-                    co_await fParts.Waits.Sleep(kBoxLookMs);
-                }
-                WriteText(u"Stopped task on CDS."_s);
-                const int oldStatus = Status();
-                if (OnTaskStopped) {
-                    OnTaskStopped(oldStatus);
-                }
-                SetStatus(1);
-                PlayTaskSound();
-                StartExternalProgram();
-                result = true;
-            } else {
-                WriteText(u"Timeout error. Could not stop the CDS."_s);
-            }
+    if (Status() <= 1 || !fParts.Window.Complete()) {
+        co_return false;
+    }
+    if (fParts.Tasks.GetActiveTask(false) < 0) {
+        WriteText(u"There is no active task on the server."_s);
+        co_return false;
+    }
+    if (fServerEndedRace) {
+        // Pressing the button now would ask a loading server for a "Confirm" box it never shows.
+        TaskStopped(u"The server ended the race itself and loads its next flight plan."_s);
+        co_return true;
+    }
+    const qsizetype restartsBefore = RestartLinesShown();
+    ClickStartStopButton();
+    const std::uint32_t start = fParts.Clock.tickCount();
+    platform::WindowHandle box = GetPopupBoxHWND(kConfirmTitle);
+    for (int look = 1; box == 0 && Since(start) < TimeoutMs(); ++look) {
+        if (look % kLooksPerOutputRead == 0 && RestartLinesShown() > restartsBefore) {
+            fServerEndedRace = true;
+            TaskStopped(u"The server ended the race itself and loads its next flight plan."_s);
+            co_return true;
+        }
+        co_await fParts.Waits.Sleep(kBoxLookMs);
+        box = GetPopupBoxHWND(kConfirmTitle);
+    }
+    if (box == 0) {
+        WriteText(u"Timeout error. Could not stop the CDS."_s);
+        co_return false;
+    }
+    fParts.Windows.postKeyDownEnter(box);
+    while (GetPopupBoxHWND(kConfirmTitle) != 0 && Since(start) < TimeoutMs()) {
+        co_await fParts.Waits.Sleep(kBoxLookMs);
+    }
+    TaskStopped(u"Stopped task on CDS."_s);
+    co_return true;
+}
+
+void TServerLifecycle::TaskStopped(const QString& line)
+{
+    WriteText(line);
+    const int oldStatus = Status();
+    if (OnTaskStopped) {
+        OnTaskStopped(oldStatus);
+    }
+    SetStatus(1);
+    PlayTaskSound();
+    StartExternalProgram();
+}
+
+qsizetype TServerLifecycle::RestartLinesShown()
+{
+    fParts.Interpreter.ReadServerWindow(fParts.Window.ServerBox(), fParts.Window.ServerOutput());
+    const TServerTextLines& text = fParts.Interpreter.ServerText();
+    qsizetype count = 0;
+    for (qsizetype line = 0; line < text.Count(); ++line) {
+        if (text.Line(line).trimmed() == kServerRestarting) {
+            ++count;
         }
     }
-    co_return result;
+    return count;
 }
 
 TAsyncTask<bool> TServerLifecycle::TerminateDedicatedServer()
 {
     if (!fParts.Window.Complete()) {
+        if (ServerDoesNotRespond()) {
+            // The program runs but its window answers nothing: it is not closed, and its files stay.
+            WriteText(u"[Warning] The server does not respond, so it cannot be closed now."_s);
+            co_return false;
+        }
         co_return true;
     }
     const platform::WindowHandle main = fParts.Window.MainHandle();
@@ -458,6 +545,7 @@ TAsyncTask<bool> TServerLifecycle::TerminateDedicatedServer()
     RefreshProcessList();
     fParts.Users.ServerStopped();
     fCompetitionStarted = -1;
+    fServerEndedRace = false;
     if (OnServerClosed) {
         OnServerClosed();
     }
@@ -780,6 +868,26 @@ const QString& TServerLifecycle::GetPath() const
 }
 
 // --- small helpers ---
+
+bool TServerLifecycle::ServerProgramRuns()
+{
+    RefreshProcessList();
+    return fParts.Window.Process() != nullptr;
+}
+
+bool TServerLifecycle::ServerDoesNotRespond() const
+{
+    return fParts.Window.MainHandle() == 0 && fParts.Window.Process() != nullptr;
+}
+
+bool TServerLifecycle::StartRefusedWhileClosing()
+{
+    if (!OnProgramClosing || !OnProgramClosing()) {
+        return false;
+    }
+    WriteText(u"The program is closing: no server or task is started."_s);
+    return true;
+}
 
 void TServerLifecycle::TakePort(int port)
 {

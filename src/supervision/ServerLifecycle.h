@@ -83,6 +83,8 @@ public:
     std::function<void()> OnBringOwnWindowToFront;
     // Types a command into the server's input box; without it, the lifecycle types it itself.
     std::function<void(const QString& command)> OnSendTextToServer;
+    // The program is closing: servers are closed, none is started and no task is loaded or started.
+    std::function<bool()> OnProgramClosing;
 
     // --- the public operations; each result means "done" ---
     TAsyncTask<bool> StartDedicatedServer(TCompetitionVariables competitionVariables, int taskId,
@@ -125,6 +127,10 @@ public:
     QString ServerDirectory() const;
     const TFlightPlanOverrides& Overrides() const { return fOverrides; }
 
+    // The server ended its race by itself ("Dedicated server restarting.") and loads its next flight plan:
+    // stopping that task needs no button and no "Confirm" box.
+    void ServerEndedRaceItself() { fServerEndedRace = true; }
+
     // Writes "Pendrel.sfl" for the flight plan at index and names it in host.ini; false when a file
     // could not be written.
     bool WriteFlightplanList(int index);
@@ -156,6 +162,10 @@ private:
     TAsyncTask<StartTaskResult> StartTaskDedicatedServer();
     bool StartFlightDedicatedServer();
     TAsyncTask<bool> StopFlight();
+    // The tidy-up after a task has ended, introduced by the line given.
+    void TaskStopped(const QString& line);
+    // How many "Dedicated server restarting." lines the output box shows now.
+    qsizetype RestartLinesShown();
     TAsyncTask<bool> TerminateDedicatedServer();
     TAsyncTask<bool> CheckForConnectedUsers();
     TAsyncTask<bool> OfferServerDebugFile();
@@ -180,6 +190,12 @@ private:
     // Keeps the server's own host.ini first when not yet kept, then writes it.
     void SaveServerConfig();
 
+    // A program of this server folder runs (looked up afresh).
+    bool ServerProgramRuns();
+    // The program runs but its main window answers nothing (busy or hung).
+    bool ServerDoesNotRespond() const;
+    // Says so when the program is closing, so that nothing is started.
+    bool StartRefusedWhileClosing();
     void TakePort(int port);
     TDedicatedServerConfig& S();
     const TDedicatedServerConfig& S() const;
@@ -198,5 +214,6 @@ private:
     bool fServerWindowIsHidden = false;
     bool fUserHideWindow = false;
     int fCompetitionStarted = -1;
+    bool fServerEndedRace = false;
     TOperationGate fGate;
 };

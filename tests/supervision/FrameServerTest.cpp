@@ -139,6 +139,10 @@ TEST_F(FrameServerTest, AWholeTaskRunsUnattendedAndTheNextFlightPlanStartsByItse
     EXPECT_EQ(EventCount(AutomaticTextEvent::TaskStarts), 2);
     EXPECT_EQ(EventCount(AutomaticTextEvent::CloseWarningAfterAllLanded), 2);
     EXPECT_EQ(MemoCount(u"Server will be closed now."_s), 2) << UnitMemo().toStdString();
+    // The server ends each race itself and loads its next flight plan: the unit asks it for no stop.
+    EXPECT_EQ(MemoCount(u"The server ended the race itself and loads its next flight plan."_s), 2)
+        << UnitMemo().toStdString();
+    EXPECT_EQ(MemoCount(u"Timeout error. Could not stop the CDS."_s), 0);
     EXPECT_EQ(fUnit->Tasklist().GetActiveTask(false), 2) << "the third flight plan of the list runs now";
     EXPECT_EQ(fUnit->Display().StatusPanels[0], u"Server is running"_s);
     EXPECT_EQ(fUnit->Display().StatusPanels[3], u"Task is online"_s);
@@ -447,13 +451,44 @@ TEST_F(FrameServerTest, AUnitCreatedWhileARaceRunsTakesItUpInItsFirstCycleWithou
     EXPECT_FALSE(fUnit->Display().DistanceFlown.isEmpty());
 }
 
+TEST_F(FrameServerTest, AStartAskedOfANewUnitWhoseServerRunsTakesTheRaceOverAndItsLogIsSavedOnce)
+{
+    InstallFastServer(kFourPilots, {u"RaceMinutes=20"_s});
+    fConfig.Configuration.Logfile.UseLogfiles = true;
+    fConfig.Configuration.Logfile.Filename = u"<FPL>-<RACENUMBER>.txt"_s;
+    CreateFrame();
+    AddSamplePlans();
+    ASSERT_TRUE(StartTask(0));
+    ASSERT_TRUE(SuperviseUntil([this] { return UnitStatus() == 4; }, 120000)) << UnitMemo().toStdString();
+    // The program was killed and starts again with its start parameters: the new unit is asked to start
+    // its server before its first cycle has looked at it.
+    fUnit.reset();
+    fConfig.Configuration.DedicatedServers[0].Status = 0;
+    CreateFrame();
+    AddSamplePlans();
+    ASSERT_TRUE(StartTask(0)) << UnitMemo().toStdString();
+    EXPECT_TRUE(UnitMemoHas(u"The server is already running: it is taken over, not started again."_s));
+    EXPECT_EQ(fFake->processSnapshot().size(), 1U) << "one server program in one server folder";
+
+    const auto raceLogged = [this] {
+        return !QDir(fUnit->Logs().LogFolder().Path()).entryList(QDir::Files).isEmpty();
+    };
+    ASSERT_TRUE(SuperviseUntil(raceLogged, 240000)) << UnitMemo().toStdString();
+    EXPECT_EQ(MemoCount(u"Race started."_s), 1) << "the running race was taken up";
+    EXPECT_EQ(fFake->processSnapshot().size(), 1U);
+    EXPECT_EQ(QDir(fUnit->Logs().LogFolder().Path()).entryList(QDir::Files).size(), 1);
+}
+
 TEST_F(FrameServerTest, AServerKilledInTheRaceIsReportedHostIniIsRestoredAndTheUnitCanStartAgain)
 {
     InstallFastServer(kFourPilots, {u"RaceMinutes=600"_s});
+    fConfig.Configuration.Logfile.UseLogfiles = true;
+    fConfig.Configuration.Logfile.Filename = u"<FPL>-<RACENUMBER>.txt"_s;
     CreateFrame();
     AddSamplePlans();
     const QByteArray original = HostIniBytes();
     ASSERT_TRUE(StartTask(0)) << UnitMemo().toStdString();
+    const QString plan = QFileInfo(fUnit->Tasklist().GetTaskPath(0)).fileName();
     ASSERT_TRUE(SuperviseUntil([this] { return UnitStatus() == 4; }, 120000)) << UnitMemo().toStdString();
     EXPECT_NE(HostIniBytes(), original);
     for (const platform::ProcessEntry& process : fFake->processSnapshot()) {
@@ -461,12 +496,130 @@ TEST_F(FrameServerTest, AServerKilledInTheRaceIsReportedHostIniIsRestoredAndTheU
     }
     Cycle();
     EXPECT_TRUE(UnitMemoHas(u"CDS is closed outside."_s));
+    // The crashed race has no race result and so no number, but its log still names its flight plan.
+    EXPECT_EQ(QDir(fUnit->Logs().LogFolder().Path()).entryList(QDir::Files),
+              QStringList{plan + u"-UnknownRaceNumber.txt"_s})
+        << UnitMemo().toStdString();
     EXPECT_EQ(UnitStatus(), 0);
     EXPECT_EQ(HostIniBytes(), original);
     EXPECT_EQ(fUnit->UserCount(), 0);
     EXPECT_TRUE(fUnit->Display().DistanceFlown.isEmpty());
     EXPECT_TRUE(StartTask(1)) << UnitMemo().toStdString();
     EXPECT_EQ(UnitStatus(), 2);
+}
+
+TEST_F(FrameServerTest, AStopThatMeetsTheServersOwnRaceEndIsReportedAsSuchWithoutATimeOut)
+{
+    InstallFastServer(kFourPilots, {u"RaceMinutes=20"_s});
+    fConfig.Configuration.CloseServerAfterAllLanding.CloseServer = false;
+    CreateFrame();
+    AddSamplePlans();
+    ASSERT_TRUE(StartTask(0)) << UnitMemo().toStdString();
+    ASSERT_TRUE(SuperviseUntil([this] { return UnitStatus() == 4; }, 120000)) << UnitMemo().toStdString();
+    Supervise(12000);
+    // The button is pressed as the server ends its race: it shows no "Confirm" box but loads its next task.
+    RunningServer()->setStopWithoutConfirm(true);
+    const std::uint32_t start = Clock().tickCount();
+    EXPECT_TRUE(RunOperation(fUnit->Lifecycle().StopFlightDedicatedServer())) << UnitMemo().toStdString();
+    EXPECT_LT(Clock().tickCount() - start, 10000U) << "no wait for the whole time-out";
+    EXPECT_TRUE(UnitMemoHas(u"The server ended the race itself and loads its next flight plan."_s))
+        << UnitMemo().toStdString();
+    EXPECT_FALSE(UnitMemoHas(u"Timeout error. Could not stop the CDS."_s));
+    EXPECT_EQ(UnitStatus(), 1);
+}
+
+// --- a server that does not answer ---
+
+class UnresponsiveServerTest : public FrameServerTest
+{
+protected:
+    void RaceThenHang(int unresponsiveMinutes)
+    {
+        InstallFastServer(kFourPilots, {u"RaceMinutes=600"_s});
+        fConfig.Configuration.Logfile.UseLogfiles = true;
+        fConfig.Configuration.Logfile.Filename = u"<FPL>-<RACENUMBER>.txt"_s;
+        fConfig.Configuration.CloseServerAfterAllLanding.CloseServer = false;
+        fConfig.Configuration.UnresponsiveMinutes = unresponsiveMinutes;
+        CreateFrame();
+        AddSamplePlans();
+        fOriginalHostIni = HostIniBytes();
+        ASSERT_TRUE(StartTask(0)) << UnitMemo().toStdString();
+        ASSERT_TRUE(SuperviseUntil([this] { return UnitStatus() == 4; }, 120000)) << UnitMemo().toStdString();
+        fRaceHostIni = HostIniBytes();
+        fServerProcess = fFake->processSnapshot().at(0).processId;
+        fFake->setHung(fServerProcess, true);
+    }
+
+    QStringList Logs() const
+    {
+        return QDir(fUnit->Logs().LogFolder().Path()).entryList(QDir::Files);
+    }
+
+    QByteArray fOriginalHostIni;
+    QByteArray fRaceHostIni;
+    platform::ProcessId fServerProcess = 0;
+};
+
+TEST_F(UnresponsiveServerTest, AServerThatHangsForAWhileKeepsItsTaskAndFilesAndIsFollowedOnWhenItAnswers)
+{
+    RaceThenHang(5);
+    Supervise(20000);
+    EXPECT_EQ(std::count_if(fUnit->StatusMemo().begin(), fUnit->StatusMemo().end(),
+                            [](const QString& line) {
+                                return line.contains(u":> [Warning] The server does not respond (since "_s);
+                            }),
+              1)
+        << UnitMemo().toStdString();
+    EXPECT_FALSE(UnitMemoHas(u"CDS is closed outside."_s));
+    EXPECT_EQ(UnitStatus(), 4);
+    EXPECT_EQ(HostIniBytes(), fRaceHostIni) << "the running server's host.ini stays";
+    EXPECT_TRUE(Logs().isEmpty()) << "no log of a race that goes on";
+
+    fFake->setHung(fServerProcess, false);
+    Supervise(2000);
+    EXPECT_EQ(MemoCount(u"The server responds again after 20 seconds."_s), 1) << UnitMemo().toStdString();
+    EXPECT_EQ(UnitStatus(), 4);
+    EXPECT_EQ(fFake->processSnapshot().size(), 1U);
+    EXPECT_EQ(fUnit->UserCount(), 4) << "the pilots are still known";
+}
+
+TEST_F(UnresponsiveServerTest, AServerThatStaysUnresponsiveIsEndedAndTreatedAsCrashed)
+{
+    RaceThenHang(1);
+    Supervise(59000);
+    EXPECT_FALSE(UnitMemoHas(u"[Error] The server did not respond for 1 minutes and is ended."_s));
+    EXPECT_EQ(fFake->processSnapshot().size(), 1U);
+    Supervise(3000);
+    EXPECT_EQ(MemoCount(u"[Error] The server did not respond for 1 minutes and is ended."_s), 1)
+        << UnitMemo().toStdString();
+    EXPECT_TRUE(fFake->processSnapshot().empty());
+    EXPECT_EQ(MemoCount(u"CDS is closed outside."_s), 1);
+    EXPECT_EQ(UnitStatus(), 0);
+    EXPECT_EQ(HostIniBytes(), fOriginalHostIni);
+    EXPECT_EQ(Logs().size(), 1) << "the race's log, once";
+    Supervise(5000);
+    EXPECT_EQ(Logs().size(), 1);
+}
+
+TEST_F(UnresponsiveServerTest, WithoutALimitAHungServerIsNeverEnded)
+{
+    RaceThenHang(0);
+    Supervise(30 * 60000);
+    EXPECT_EQ(fFake->processSnapshot().size(), 1U);
+    EXPECT_EQ(UnitStatus(), 4);
+    EXPECT_EQ(HostIniBytes(), fRaceHostIni);
+}
+
+TEST_F(UnresponsiveServerTest, AHungServerIsNotClosedAndItsHostIniStays)
+{
+    RaceThenHang(5);
+    Supervise(2000);
+    ASSERT_TRUE(RunOperation(fUnit->Lifecycle().CloseDedicatedServer(false)));
+    EXPECT_TRUE(UnitMemoHas(u"[Warning] The server does not respond, so it cannot be closed now."_s))
+        << UnitMemo().toStdString();
+    EXPECT_FALSE(UnitMemoHas(u"CDS is closed."_s));
+    EXPECT_EQ(fFake->processSnapshot().size(), 1U);
+    EXPECT_EQ(HostIniBytes(), fRaceHostIni);
 }
 
 TEST_F(FrameServerTest, NewSettingsWithTheServerAtAnotherIndexKeepItsStatusAndRunningTask)

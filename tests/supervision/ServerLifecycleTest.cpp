@@ -223,6 +223,50 @@ INSTANTIATE_TEST_SUITE_P(
                     2}),
     [](const auto& testCase) { return std::string(testCase.param.Name); });
 
+TEST_F(ServerLifecycleTest, ANextTaskIsNotStartedWhenTheRunningServerStaysOpen)
+{
+    InstallServer(0);
+    CreateUnit();
+    ASSERT_EQ(StartOn(SamplePlan(1)), true) << fMemo.join(u'\n').toStdString();
+    const QString list = QDir(ServerDirectory(0)).filePath(u"Pendrel.sfl"_s);
+    const QStringList listBefore = LinesOf(list);
+    RunningServer()->setRefuseClose(true);
+    fMemo.clear();
+
+    EXPECT_EQ(StartOn(SamplePlan(2)), false);
+    EXPECT_TRUE(MemoHas(u"Timeout error. CDS seems to stay open."_s)) << fMemo.join(u'\n').toStdString();
+    EXPECT_FALSE(MemoHas(u"CDS is executed."_s)) << fMemo.join(u'\n').toStdString();
+    EXPECT_EQ(fFake->processSnapshot().size(), 1U) << "one server program in one server folder";
+    EXPECT_EQ(LinesOf(list), listBefore) << "the running server's flight-plan list stays";
+    EXPECT_FALSE(fLifecycle->Busy());
+}
+
+TEST_F(ServerLifecycleTest, WhileTheProgramClosesARunningServerIsClosedAndNothingIsStarted)
+{
+    InstallServer(0);
+    CreateUnit();
+    ASSERT_EQ(StartOn(SamplePlan(1)), true) << fMemo.join(u'\n').toStdString();
+    bool closing = true;
+    fLifecycle->OnProgramClosing = [&closing] { return closing; };
+    fMemo.clear();
+
+    EXPECT_EQ(StartOn(SamplePlan(2)), false);
+    EXPECT_TRUE(MemoHas(u"CDS is closed."_s)) << fMemo.join(u'\n').toStdString();
+    EXPECT_TRUE(MemoHas(u"The program is closing: no server or task is started."_s));
+    EXPECT_FALSE(MemoHas(u"CDS is executed."_s));
+    EXPECT_EQ(RunningServer(), nullptr);
+    EXPECT_EQ(Status(), 0);
+
+    for (auto operation : {std::function<TAsyncTask<bool>()>([this] { return fLifecycle->StartFlight(); }),
+                           std::function<TAsyncTask<bool>()>(
+                               [this] { return fLifecycle->ExecuteDedicatedServer(false); })}) {
+        EXPECT_EQ(Run(operation()), false);
+        EXPECT_EQ(RunningServer(), nullptr);
+    }
+    closing = false;
+    EXPECT_EQ(StartOn(SamplePlan(2)), true) << "once the close was called off, servers start again";
+}
+
 TEST_F(ServerLifecycleTest, AServerThatStartsSlowlyWithinTheTimeOutIsWaitedFor)
 {
     InstallServer(0, {u"StartupDelayMs=8000"_s, u"LoadDelayMs=8000"_s});
