@@ -372,6 +372,22 @@ void TframeServer::CheckServer()
     fInterpreter->SetFirstRun(false);
 }
 
+void TframeServer::RestoreLeftOverHostIni()
+{
+    if (!fHostIni->HasLeftOverBackup()) {
+        return;
+    }
+    if (QString error; !fHostIni->RestoreLeftOverBackup(&error)) {
+        WriteText(
+            u"[Error] The server's own values of \"%1\", kept by an earlier run, cannot be put back. %2"_s
+                .arg(fHostIni->Filename(), error)
+                .trimmed());
+        return;
+    }
+    WriteText(u"The server's own values of \"%1\", kept by an earlier run, are put back."_s.arg(
+        fHostIni->Filename()));
+}
+
 void TframeServer::CheckVisibleServer(int& status)
 {
     fInterpreter->ReadServerWindow(fCondorWindow->ServerBox(), fCondorWindow->ServerOutput());
