@@ -19,7 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::filesystem::path folder = fuzzing::scratchFolder() / "server";
     std::filesystem::remove(folder / "first.ini");
     std::filesystem::remove(folder / "second.ini");
-    fuzzing::writeFile(folder / "host.ini", std::string_view(reinterpret_cast<const char*>(data), size));
+    std::filesystem::remove(folder / "host.ini.pendrel-backup");
+    const std::string_view original(reinterpret_cast<const char*>(data), size);
+    fuzzing::writeFile(folder / "host.ini", original);
 
     TCDSConfigFile host(pathText(folder));
     fuzzing::check(host.Configuration.Loaded, "an existing host.ini reads as missing");
@@ -27,6 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzzing::check(host.Save(), "host.ini could not be written");
     const THostIniFile written = host.LoadFrom(host.Filename());
     fuzzing::check(host.Restore(), "host.ini could not be put back");
+    fuzzing::check(fuzzing::readFile(folder / "host.ini") == original,
+                   "host.ini was not put back byte for byte");
+    fuzzing::check(!std::filesystem::exists(folder / "host.ini.pendrel-backup"), "the kept copy stayed");
 
     // What was written reads back the same when written once more.
     fuzzing::check(TCDSConfigFile::SaveAs(written, pathText(folder / "first.ini")),

@@ -6,6 +6,7 @@
 #include <QCryptographicHash>
 #include <QLocale>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -164,6 +165,39 @@ QString LinesToOneLine(const QString& text)
     line.replace(u'\n', u"<br>"_s);
     line.replace(u'\r', u"<br>"_s);
     return line;
+}
+
+QString PrintableLine(const QString& text)
+{
+    const auto isControl = [](QChar c) { return (c < u' ' && c != u'\t') || (c >= u'\x7F' && c <= u'\x9F'); };
+    if (std::none_of(text.begin(), text.end(), isControl)) {
+        return text;
+    }
+    QString line;
+    line.reserve(text.size() + 16);
+    for (const QChar c : text) {
+        if (c == u'\r' || c == u'\n') {
+            line += u' ';
+        } else if (isControl(c)) {
+            line += u"\\x"_s + QString::number(c.unicode(), 16).toUpper().rightJustified(2, u'0');
+        } else {
+            line += c;
+        }
+    }
+    return line;
+}
+
+QString NameForText(const QString& name)
+{
+    if (name.size() <= kMaxNameInText) {
+        return name;
+    }
+    qsizetype keep = kMaxNameInText - 1;
+    // Never half a letter: a pair of surrogates stays whole or goes whole.
+    if (name.at(keep - 1).isHighSurrogate()) {
+        --keep;
+    }
+    return name.left(keep) + u'\u2026';
 }
 
 QString OneLineToLines(const QString& text)

@@ -36,6 +36,15 @@ double TextToReal(const QString& text);
 QString LinesToOneLine(const QString& text);
 QString OneLineToLines(const QString& text);
 
+// A line for a terminal or a log file: line breaks become blanks and every other control character
+// (C0, DEL and C1) but the tab becomes the visible "\xHH", so that text from outside, such as a
+// pilot's name, can neither colour nor move the operator's terminal nor forge a line of its own. Tabs
+// stay: they change nothing on a terminal, and the trace log indents with them.
+QString PrintableLine(const QString& text);
+// The longest pilot name automatic texts take whole; a longer one is cut and ends with "…".
+inline constexpr int kMaxNameInText = 64;
+QString NameForText(const QString& name);
+
 QString SanitizeFileName(const QString& fileName);
 // Every byte of the UTF-8 form as %XX, letters and digits included.
 QString UrlEncodeAll(const QString& text);

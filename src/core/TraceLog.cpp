@@ -236,7 +236,7 @@ void TTraceLog::appendLine(const QString& fileName, const QString& line)
     // Opened and closed for every line, so that the file can be read, moved or deleted meanwhile.
     QFile file(fileName);
     if (file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        file.write(SystemCodePage::encode(line) + "\r\n");
+        file.write(SystemCodePage::encode(PrintableLine(line)) + "\r\n");
     }
 }
 

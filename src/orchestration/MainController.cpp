@@ -2,6 +2,7 @@
 
 #include "core/CondorInstallation.h"
 #include "core/FileFunctions.h"
+#include "core/TextFunctions.h"
 #include "core/TimeFunctions.h"
 #include "core/TraceLog.h"
 #include "orchestration/MainView.h"
@@ -741,6 +742,8 @@ void TMainController::WriteText(const QString& who, const QString& s, bool plain
         }
         line = prefix + u":> "_s + s;
     }
+    // Pilot names and server texts reach this line: it goes to a terminal and to files.
+    line = PrintableLine(line);
     if (fTrace) {
         fTrace->WriteLogLine(line);
     }

@@ -30,11 +30,11 @@ TChatAutomation::TChatAutomation(Parts parts, Hooks hooks, int serverIndex)
       tmrEvent(parts.Clock, kEventIntervalMs, [this] { tmrEventTimer(); }),
       tmrPeriodicalText(parts.Clock, 60000, [this] { tmrPeriodicalTextTimer(); }),
       fTaskInfo(parts.Clock, u"TASKINFO"_s, Event::UserAskForTaskInfo, Event::TaskInfoBlocked,
-                [this](int event, const QString& user) { AddEvent(event, user); }),
+                [this](int event, const QString& user) { AddEvent(event, NameForText(user)); }),
       fServerInfo(parts.Clock, u"SERVERINFO"_s, Event::UserAskForServerInfo, Event::ServerInfoBlocked,
-                  [this](int event, const QString& user) { AddEvent(event, user); }),
+                  [this](int event, const QString& user) { AddEvent(event, NameForText(user)); }),
       fRules(parts.Clock, u"RULES"_s, Event::UserAskForRules, Event::RulesBlocked,
-             [this](int event, const QString& user) { AddEvent(event, user); })
+             [this](int event, const QString& user) { AddEvent(event, NameForText(user)); })
 {
 }
 
@@ -288,7 +288,7 @@ void TChatAutomation::CheckForAbuse(const QString& textLine)
         case BadWordAction::KickAfterWarning:
         case BadWordAction::BanAfterWarning:
             if (fParts.Users.AddWarning(pilot)) {
-                AddEvent(Event::BadWordWarning, pilot);
+                AddEvent(Event::BadWordWarning, NameForText(pilot));
             } else {
                 ActionBecauseBadLanguage(
                     pilot, badWords.Action == static_cast<std::uint8_t>(BadWordAction::BanAfterWarning));

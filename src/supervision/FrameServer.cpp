@@ -355,6 +355,11 @@ void TframeServer::CheckServer()
     if (!OperationRunning()) {
         fCheckIsRunning = true;
         int status = GetStatus();
+        if (fInterpreter->FirstRun() && fCondorWindow->Process() == nullptr) {
+            // Values a killed run left in host.ini go back once their server is known not to run; a running
+            // one gets them back when it closes.
+            RestoreLeftOverHostIni();
+        }
         if (fCondorWindow->MainHandle() != 0) {
             ServerRespondsAgain();
             CheckVisibleServer(status);
@@ -377,6 +382,22 @@ void TframeServer::CheckServer()
         PublishDisplay();
     }
     fInterpreter->SetFirstRun(false);
+}
+
+void TframeServer::RestoreLeftOverHostIni()
+{
+    if (!fHostIni->HasLeftOverBackup()) {
+        return;
+    }
+    if (QString error; !fHostIni->RestoreLeftOverBackup(&error)) {
+        WriteText(
+            u"[Error] The server's own values of \"%1\", kept by an earlier run, cannot be put back. %2"_s
+                .arg(fHostIni->Filename(), error)
+                .trimmed());
+        return;
+    }
+    WriteText(u"The server's own values of \"%1\", kept by an earlier run, are put back."_s.arg(
+        fHostIni->Filename()));
 }
 
 void TframeServer::CheckVisibleServer(int& status)

@@ -93,6 +93,10 @@ public:
 
     // --- the heartbeat ---
     void CheckServer();
+    // Puts back the server's own host.ini values that an earlier run (killed during a race) left on
+    // disk, and says so. Only for a server known not to run: a running one is taken over, and its
+    // close puts them back.
+    void RestoreLeftOverHostIni();
     // Runs the unit's timers that are due (the event loop does it too).
     void PollTimers();
 

@@ -1,5 +1,6 @@
 #include "supervision/LogMemo.h"
 
+#include "core/TextFunctions.h"
 #include "supervision/MemoView.h"
 
 void TLogMemo::SetView(TMemoView* view)
@@ -21,9 +22,10 @@ void TLogMemo::Add(const QString& line)
             fView->removeFirstLines(surplus);
         }
     }
-    fLines.append(line);
+    // The memos end up in log files that are read on terminals; pilots choose what their names hold.
+    fLines.append(PrintableLine(line));
     if (fView) {
-        fView->appendLine(line);
+        fView->appendLine(fLines.last());
     }
 }
 

@@ -662,8 +662,8 @@ void TServerLifecycle::SaveServerConfig()
     if (!fParts.HostIni.Backuped()) {
         fParts.HostIni.Backup();
     }
-    if (!fParts.HostIni.Save()) {
-        WriteText(u"[Error] \"%1\" cannot be written."_s.arg(fParts.HostIni.Filename()));
+    if (QString error; !fParts.HostIni.Save(&error)) {
+        WriteText(u"[Error] \"%1\" cannot be written. %2"_s.arg(fParts.HostIni.Filename(), error).trimmed());
     }
 }
 
@@ -891,6 +891,7 @@ bool TServerLifecycle::StartRefusedWhileClosing()
 
 void TServerLifecycle::TakePort(int port)
 {
+    WriteText(u"Port %1 could not be used; the server now uses port %2."_s.arg(S().Port).arg(port));
     S().Port = port;
     // Told at once, before the server is closed and started again, so that the pool cannot hand the same
     // port to another server starting meanwhile.

@@ -337,7 +337,7 @@ void TServerOutputInterpreter::PilotConnected(QStringView line, qsizetype at, bo
         pilotName.truncate(bracket);
     }
     QString& names = fNameLists[AutomaticTextEvent::UserConnects];
-    names += names.isEmpty() ? pilotName : u", "_s + pilotName;
+    names += names.isEmpty() ? NameForText(pilotName) : u", "_s + NameForText(pilotName);
     fHandler.WriteText(pilotName + u" connected."_s);
     fUsers.Connected(pilotName, TUserList::GetUserIDFromServerText(line.toString()));
     fHandler.ServerlistUserAdd(pilotName, flightIsStarted);
@@ -371,7 +371,7 @@ void TServerOutputInterpreter::PilotLanded(QStringView line, qsizetype at, bool 
     if (fUsers.OutLanded(pilotName)) {
         // A land-out has its own text, at once, and no place among the plain landings.
         landedNames = before;
-        fHandler.AddEvent(AutomaticTextEvent::UserLandedWithoutFinishing, pilotName);
+        fHandler.AddEvent(AutomaticTextEvent::UserLandedWithoutFinishing, NameForText(pilotName));
         fHandler.ServerlistUserEvent(ServerlistEvent::LandedWithoutFinishing, pilotName, flightIsStarted);
     }
 }
@@ -395,7 +395,8 @@ bool TServerOutputInterpreter::TakePilot(QString& nameList, QStringView line, qs
     if (!nameList.isEmpty()) {
         nameList += u", "_s;
     }
-    nameList += pilotName;
+    // The lists end up in automatic texts: a name as long as a page would fill the chat.
+    nameList += NameForText(pilotName);
     return true;
 }
 

@@ -501,7 +501,7 @@ void TUserList::StartVote(const QString& starter, const QString& target)
             user.AllowToVote = user.JoinedGame;
         }
         Send(u"[VoteKick] Please vote with \"votekick yes/no\"."_s);
-        Send(u"[VoteKick] As soon as more than 50% voted with yes user \""_s + target +
+        Send(u"[VoteKick] As soon as more than 50% voted with yes user \""_s + NameForText(target) +
              u"\" will be kicked!"_s);
         Send(u"[VoteKick] Only current active people who already joined are allowed to vote!."_s);
         Send(u"[VoteKick] The vote will be active for the next 60 seconds."_s);
@@ -553,7 +553,8 @@ void TUserList::CheckVotes(bool displayStats)
     if (yes >= allowed / 2 + 1) {
         const QString name = target->Name;
         const QString userID = target->ID;
-        const QString verdict = u"[VoteKick] More than 50% of the users want to kick \""_s + name + u"\"!"_s;
+        const QString verdict =
+            u"[VoteKick] More than 50% of the users want to kick \""_s + NameForText(name) + u"\"!"_s;
         Send(verdict);
         Note(verdict);
         Note(u"[VoteKick] "_s + name + u"\" will be kicked!"_s);

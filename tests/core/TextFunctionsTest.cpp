@@ -83,6 +83,46 @@ TEST(TextFunctions, MultiLineTextsOnOneLine)
     EXPECT_EQ(LinesToOneLine(u"a\nb\rc"_s), u"a<br>b<br>c"_s);
 }
 
+struct PrintableCase
+{
+    const char* Name;
+    QString Text;
+    QString Line;
+};
+
+class PrintableLineTest : public ::testing::TestWithParam<PrintableCase>
+{
+};
+
+TEST_P(PrintableLineTest, LeavesNoControlCharacterButTheTab)
+{
+    EXPECT_EQ(PrintableLine(GetParam().Text), GetParam().Line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PrintableLineTest,
+    ::testing::Values(
+        PrintableCase{"PlainTextStays", u"Tom(101) connected. Zürich"_s, u"Tom(101) connected. Zürich"_s},
+        PrintableCase{"ColourEscape", u"Red\x1b[31mBaron"_s, u"Red\\x1B[31mBaron"_s},
+        PrintableCase{"LineBreaksBecomeBlanks", u"one\r\ntwo\rthree\nfour"_s, u"one  two three four"_s},
+        PrintableCase{"TabStays", u"a\tb"_s, u"a\tb"_s},
+        PrintableCase{"BellNulAndDelete", QString::fromUtf16(u"\x07\x00\x7f", 3), u"\\x07\\x00\\x7F"_s},
+        PrintableCase{"EightBitControls", u"\u009b31m\u0085"_s, u"\\x9B31m\\x85"_s},
+        PrintableCase{"Empty", QString(), QString()}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(TextFunctions, ANameInAutomaticTextsIsCutWithAnEllipsis)
+{
+    const QString exact(kMaxNameInText, u'a');
+    EXPECT_EQ(NameForText(exact), exact);
+    EXPECT_EQ(NameForText(u"Tom"_s), u"Tom"_s);
+    const QString cut = NameForText(QString(10000, u'b'));
+    EXPECT_EQ(cut, QString(kMaxNameInText - 1, u'b') + u'\u2026');
+    // A letter outside the basic plane is never split in half.
+    QString wide = QString(kMaxNameInText - 2, u'c') + u"\U0001F600\U0001F600"_s;
+    EXPECT_EQ(NameForText(wide), QString(kMaxNameInText - 2, u'c') + u'\u2026');
+}
+
 TEST(TextFunctions, FileNamesAndWebEncoding)
 {
     EXPECT_EQ(SanitizeFileName(u"15.12.2026 10:20:30 \"x\" a/b\\c?*<>|[]"_s),

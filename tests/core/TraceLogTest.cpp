@@ -85,6 +85,18 @@ TEST_F(TraceLogTest, WithoutTheDetailSwitchOnlyTheLogIsWritten)
     EXPECT_FALSE(QFile::exists(fTrace.traceFileName()));
 }
 
+TEST_F(TraceLogTest, ControlCharactersFromOutsideAreWrittenVisibly)
+{
+    start(true, true);
+    fTrace.WriteLogLine(u"Red\x1b[31mBaron(101) connected.\x07"_s);
+    fTrace.TraceBegin(u"T.M"_s, u"name=\x1b]0;title\x07"_s);
+
+    EXPECT_EQ(logLines(), QStringList{u"Red\\x1B[31mBaron(101) connected.\\x07"_s});
+    ASSERT_EQ(traceLines().size(), 1);
+    EXPECT_TRUE(traceLines()[0].endsWith(u"\t[T.M] BEGIN name=\\x1B]0;title\\x07"_s))
+        << traceLines()[0].toStdString();
+}
+
 TEST_F(TraceLogTest, LinesAreIndentedByCallDepth)
 {
     start(true, true);

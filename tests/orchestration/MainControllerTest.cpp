@@ -345,6 +345,20 @@ TEST_F(ControllerFixture, TheProgramLogKeepsTheNewest2000LinesWithTimeAndOrigin)
         << fController->ProgramLog().last().toStdString();
 }
 
+TEST_F(ControllerFixture, AProgramLogLineHoldsNoControlCharacterForTheTerminal)
+{
+    InstallCondor();
+    ASSERT_TRUE(StartController());
+    fController->WriteText(u"Server 1"_s, u"Red\x1b[31mBaron\x1b]0;owned\x07 connected.\r\nforged line"_s);
+
+    const QString expected =
+        u" from Server 1:> Red\\x1B[31mBaron\\x1B]0;owned\\x07 connected.  forged line"_s;
+    EXPECT_TRUE(fController->ProgramLog().last().endsWith(expected))
+        << fController->ProgramLog().last().toStdString();
+    ASSERT_FALSE(fView.Log.isEmpty());
+    EXPECT_EQ(fView.Log.last(), fController->ProgramLog().last()) << "what the headless run writes out";
+}
+
 // --- units' callbacks ---
 
 TEST_F(ControllerFixture, ACompetitionGroupStartsOneOtherServerNeverTheRequestingOne)

@@ -400,6 +400,172 @@ TEST_F(CDSConfigFileTest, AFailedRestoreIsTriedAgain)
     EXPECT_EQ(TCDSConfigFile(fTemp.path()).Configuration.ServerName, u"Alpenflug Zürich"_s);
 }
 
+namespace {
+
+// One race of a unit: keeps the server's file, writes our values over it.
+void writeOurValues(TCDSConfigFile& host)
+{
+    if (!host.Backuped()) {
+        host.Backup();
+    }
+    host.AssignDedicatedServerConfig(ourServer());
+    host.Configuration.LastSFL = u"D:\\Lists\\Night.sfl"_s;
+    host.SetNeedToRestore(true);
+    ASSERT_TRUE(host.Save());
+}
+
+} // namespace
+
+TEST_F(CDSConfigFileTest, TheServersOwnFileIsKeptOnDiskOnlyWhileItHoldsOurValues)
+{
+    TCDSConfigFile host(serverWith(u"host.ini"_s));
+    const QByteArray original = readBytes(hostIni());
+    EXPECT_EQ(host.BackupFilename(), hostIni() + u".pendrel-backup"_s);
+
+    host.Backup();
+    EXPECT_FALSE(QFileInfo::exists(host.BackupFilename())) << "nothing is overwritten yet";
+
+    writeOurValues(host);
+    EXPECT_EQ(readBytes(host.BackupFilename()), original);
+    EXPECT_EQ(QDir(fTemp.path()).entryList(QDir::Files | QDir::Hidden).size(), 2)
+        << "no half-written copy beside them: " << QDir(fTemp.path()).entryList().join(u' ').toStdString();
+
+    ASSERT_TRUE(host.Restore());
+    EXPECT_EQ(readBytes(hostIni()), original);
+    EXPECT_FALSE(QFileInfo::exists(host.BackupFilename()));
+
+    // The next race keeps the same original again.
+    writeOurValues(host);
+    EXPECT_EQ(readBytes(host.BackupFilename()), original);
+    ASSERT_TRUE(host.Restore());
+    EXPECT_EQ(readBytes(hostIni()), original);
+}
+
+TEST_F(CDSConfigFileTest, ARestoreGivesBackTheServersFileByteForByte)
+{
+    // Files whose lines a key-by-key write would not give back as they were.
+    const QByteArray files[] = {
+        "[General]\r\nServerName=Club\r\nUseUPnP=1\r\n; a comment\r\n\r\n[Network]\r\nBandwidth=2048\r\n",
+        "[General]\r\nServerName=Club\r\n",                  // keys the server program leaves out, no LastSFL
+        "[General]\nPort = 56278\nMaxPing= 6\n",             // spaces, LF only
+        "[general]\r\nservername=Club\r\nport=1\r\n",        // another spelling of the names
+        "",                                                  // an empty file
+        "\xEF\xBB\xBF[General]\r\nServerName=Z\xFCrich\r\n", // a mark and an 8-bit letter
+    };
+    for (const QByteArray& original : files) {
+        writeBytes(hostIni(), original);
+        TCDSConfigFile host(fTemp.path());
+        writeOurValues(host);
+        ASSERT_NE(readBytes(hostIni()), original);
+
+        ASSERT_TRUE(host.Restore()) << original.toStdString();
+        EXPECT_EQ(readBytes(hostIni()), original);
+        EXPECT_FALSE(QFileInfo::exists(host.BackupFilename()));
+    }
+}
+
+TEST_F(CDSConfigFileTest, ChangesOthersMadeDuringTheRaceStayWhenOurValuesGoBack)
+{
+    TCDSConfigFile host(serverWith(u"host.ini"_s));
+    writeOurValues(host);
+    writeBytes(hostIni(), QByteArray(readBytes(hostIni())).replace("Bandwidth=2048", "Bandwidth=4096"));
+
+    ASSERT_TRUE(host.Restore());
+
+    const QByteArray expected = QByteArray(readBytes(testDataPath(u"settings/host.ini"_s)))
+                                    .replace("Bandwidth=2048", "Bandwidth=4096");
+    EXPECT_EQ(readBytes(hostIni()), expected);
+}
+
+TEST_F(CDSConfigFileTest, ACopyLeftByAKilledRunIsTheOriginalThroughASecondKill)
+{
+    const QByteArray original = readBytes(testDataPath(u"settings/host.ini"_s));
+    serverWith(u"host.ini"_s);
+    {
+        TCDSConfigFile killedDuringARace(fTemp.path());
+        EXPECT_FALSE(killedDuringARace.HasLeftOverBackup());
+        writeOurValues(killedDuringARace);
+    }
+    {
+        // The server was still running at the next start: its race goes on and is killed again.
+        TCDSConfigFile tookOver(fTemp.path());
+        EXPECT_TRUE(tookOver.HasLeftOverBackup());
+        EXPECT_TRUE(tookOver.Backuped());
+        EXPECT_TRUE(tookOver.NeedToRestore());
+        tookOver.Backup();
+        writeOurValues(tookOver);
+        EXPECT_EQ(readBytes(tookOver.BackupFilename()), original);
+    }
+
+    TCDSConfigFile restarted(fTemp.path());
+    ASSERT_TRUE(restarted.HasLeftOverBackup());
+    EXPECT_EQ(restarted.Configuration.ServerName, u"Pendrel Race Night"_s) << "the file holds our values";
+    ASSERT_TRUE(restarted.RestoreLeftOverBackup());
+
+    EXPECT_EQ(readBytes(hostIni()), original);
+    EXPECT_FALSE(QFileInfo::exists(restarted.BackupFilename()));
+    EXPECT_FALSE(restarted.HasLeftOverBackup());
+    EXPECT_FALSE(restarted.NeedToRestore());
+    EXPECT_TRUE(restarted.RestoreLeftOverBackup()) << "nothing left to do";
+    EXPECT_EQ(readBytes(hostIni()), original);
+}
+
+TEST_F(CDSConfigFileTest, WithoutALeftOverCopyNothingIsRestoredAtStart)
+{
+    serverWith(u"host.ini"_s);
+    writeBytes(hostIni(), QByteArray(readBytes(hostIni())).replace("MaxPing=65", "MaxPing=30"));
+    const QByteArray changedByTheOperator = readBytes(hostIni());
+
+    TCDSConfigFile host(fTemp.path());
+    EXPECT_FALSE(host.HasLeftOverBackup());
+    EXPECT_FALSE(host.NeedToRestore());
+    EXPECT_TRUE(host.RestoreLeftOverBackup());
+    EXPECT_EQ(readBytes(hostIni()), changedByTheOperator);
+}
+
+TEST_F(CDSConfigFileTest, WhenTheCopyCannotBeKeptTheServersFileIsNotOverwritten)
+{
+    TCDSConfigFile host(serverWith(u"host.ini"_s));
+    const QByteArray original = readBytes(hostIni());
+    host.Backup();
+    host.AssignDedicatedServerConfig(ourServer());
+    // A folder that takes no new file; root writes into a read-only one, so the name is taken instead.
+    QFile::setPermissions(fTemp.path(), QFile::ReadOwner | QFile::ExeOwner);
+    const bool folderRefuses = !QFile(fTemp.filePath(u"probe"_s)).open(QIODevice::WriteOnly);
+    if (!folderRefuses) {
+        QFile::remove(fTemp.filePath(u"probe"_s));
+        ASSERT_TRUE(QDir(fTemp.path()).mkdir(QFileInfo(host.BackupFilename()).fileName()));
+    }
+
+    QString error;
+    EXPECT_FALSE(host.Save(&error));
+
+    EXPECT_EQ(readBytes(hostIni()), original);
+    EXPECT_TRUE(error.contains(u"cannot be kept"_s)) << error.toStdString();
+    EXPECT_TRUE(error.contains(QDir::toNativeSeparators(hostIni()))) << error.toStdString();
+    QFile::setPermissions(fTemp.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+TEST_F(CDSConfigFileTest, AServersFileThatAlreadyHoldsItsOwnValuesNeedsNoWriting)
+{
+    serverWith(u"host.ini"_s);
+    const QByteArray original = readBytes(hostIni());
+    {
+        TCDSConfigFile killed(fTemp.path());
+        killed.Backup();
+        killed.AssignDedicatedServerConfig(ourServer());
+        ASSERT_TRUE(killed.Save());
+    }
+    // The operator put the values back by hand and made the file read-only.
+    writeBytes(hostIni(), original);
+    QFile::setPermissions(hostIni(), QFile::ReadOwner);
+
+    TCDSConfigFile host(fTemp.path());
+    EXPECT_TRUE(host.RestoreLeftOverBackup());
+    EXPECT_FALSE(QFileInfo::exists(host.BackupFilename()));
+    EXPECT_EQ(readBytes(hostIni()), original);
+}
+
 TEST_F(CDSConfigFileTest, ANewServerPathForgetsTheKeptCopyAndLoads)
 {
     TCDSConfigFile host(serverWith(u"host.ini"_s));

@@ -4,6 +4,7 @@
 
 #include "UnitFixture.h"
 
+#include "core/TextFunctions.h"
 #include "core/TimeFunctions.h"
 #include "platform/Text.h"
 #include "simulator/server/ServerLogic.h"
@@ -620,6 +621,93 @@ TEST_F(UnresponsiveServerTest, AHungServerIsNotClosedAndItsHostIniStays)
     EXPECT_FALSE(UnitMemoHas(u"CDS is closed."_s));
     EXPECT_EQ(fFake->processSnapshot().size(), 1U);
     EXPECT_EQ(HostIniBytes(), fRaceHostIni);
+}
+
+TEST_F(FrameServerTest, HostilePilotNamesReachTheMemosWithoutControlCharactersAndTheGreetingShort)
+{
+    const std::string longName(10000, 'x');
+    const std::string scenario = "load 5 connect \"Red\x1b[31mBaron\" 101 RB\n"
+                                 "load 6 connect \"" +
+                                 longName + "\" 102 LN\n";
+    InstallFastServer(scenario.c_str());
+    fConfig.Configuration.WordWrap = 100;
+    fConfig.Configuration.AutomaticText = QStringList(TConfiguration::kAutomaticTextCount, QString());
+    fConfig.Configuration.AutomaticText[AutomaticTextEvent::UserConnects] = u"Hi %USER%"_s;
+    CreateFrame();
+    AddSamplePlans();
+    ASSERT_TRUE(StartTask(0)) << UnitMemo().toStdString();
+    ASSERT_TRUE(SuperviseUntil([this] { return fUnit->UserCount() == 2; }, 60000))
+        << UnitMemo().toStdString();
+    Supervise(60000);
+
+    const QStringList memos = fUnit->StatusMemo() + fUnit->ServerOutputMemo();
+    const auto holdsControl = [](const QString& line) {
+        return std::any_of(line.begin(), line.end(), [](QChar c) { return c < u' ' && c != u'\t'; });
+    };
+    EXPECT_EQ(std::count_if(memos.begin(), memos.end(), holdsControl), 0);
+    EXPECT_TRUE(UnitMemoHas(u"Red\\x1B[31mBaron connected."_s)) << UnitMemo().toStdString();
+
+    const QString cut = QString(kMaxNameInText - 1, u'x') + u'\u2026';
+    QStringList greetings;
+    for (const QString& line : fUnit->ServerOutputMemo()) {
+        if (line.contains(u":> Server: "_s) && (line.contains(u"Hi "_s) || line.contains(u"xxxxxxxxxx"_s))) {
+            greetings << line.mid(line.indexOf(u":> Server: "_s) + 11);
+        }
+    }
+    EXPECT_LE(greetings.size(), 2) << greetings.join(u'\n').toStdString();
+    EXPECT_TRUE(greetings.join(u' ').contains(cut)) << greetings.join(u'\n').toStdString();
+    EXPECT_FALSE(greetings.join(u' ').contains(QString(kMaxNameInText, u'x')));
+}
+
+TEST_F(FrameServerTest, TheHostIniCopyLeftByAKilledRunIsWhatTheNextRaceEndPutsBack)
+{
+    InstallFastServer(kFourPilots, {u"RaceMinutes=600"_s});
+    const QByteArray original = HostIniBytes();
+    {
+        // The run before was killed in the middle of a race: our values stayed in the file.
+        TCDSConfigFile killed(ServerDirectory(0));
+        killed.Backup();
+        killed.Configuration.MaxPing = 990;
+        killed.Configuration.AdvertiseOnWeb = !killed.Configuration.AdvertiseOnWeb;
+        ASSERT_TRUE(killed.Save());
+    }
+    ASSERT_NE(HostIniBytes(), original);
+    CreateFrame();
+    AddSamplePlans();
+    ASSERT_TRUE(StartTask(0)) << UnitMemo().toStdString();
+    ASSERT_TRUE(SuperviseUntil([this] { return UnitStatus() == 4; }, 120000)) << UnitMemo().toStdString();
+    for (const platform::ProcessEntry& process : fFake->processSnapshot()) {
+        fFake->endProcess(process.processId);
+    }
+    Cycle();
+
+    EXPECT_EQ(HostIniBytes(), original);
+    EXPECT_FALSE(QFile::exists(QDir(ServerDirectory(0)).filePath(u"host.ini.pendrel-backup"_s)));
+}
+
+TEST_F(FrameServerTest, ALeftOverHostIniCopyIsPutBackAtStartWhenItsServerDoesNotRun)
+{
+    InstallFastServer(kFourPilots);
+    const QByteArray original = HostIniBytes();
+    {
+        TCDSConfigFile killed(ServerDirectory(0));
+        killed.Backup();
+        killed.Configuration.MaxPing = 990;
+        ASSERT_TRUE(killed.Save());
+    }
+    CreateFrame();
+    Cycle();
+    ASSERT_EQ(UnitStatus(), 0);
+
+    fUnit->RestoreLeftOverHostIni();
+
+    EXPECT_EQ(HostIniBytes(), original);
+    const QString hostIni = QDir(ServerDirectory(0)).filePath(u"host.ini"_s);
+    EXPECT_TRUE(UnitMemoHas(
+        u"The server's own values of \"%1\", kept by an earlier run, are put back."_s.arg(hostIni)))
+        << UnitMemo().toStdString();
+    fUnit->RestoreLeftOverHostIni();
+    EXPECT_EQ(fUnit->StatusMemo().filter(u"kept by an earlier run"_s).size(), 1) << "once";
 }
 
 TEST_F(FrameServerTest, NewSettingsWithTheServerAtAnotherIndexKeepItsStatusAndRunningTask)

@@ -334,6 +334,8 @@ TEST_F(ServerLifecycleTest, APortFailureWithAFreePortRestartsTheServerOnIt)
     EXPECT_EQ(Status(), 2);
     EXPECT_EQ(fBadPorts, (std::vector<int>{kPort}));
     EXPECT_EQ(fPortChanges.back(), (std::pair<int, int>{0, 56350}));
+    EXPECT_TRUE(MemoHas(u"Port 56300 could not be used; the server now uses port 56350."_s))
+        << fMemo.join(u'\n').toStdString();
     const qsizetype told = fMemo.indexOf(u"(port 56350 in use by server 0)"_s);
     EXPECT_GE(told, 0);
     EXPECT_LT(told, fMemo.indexOf(u"CDS is closed."_s))

@@ -4,6 +4,7 @@
 #include "scheduler/LocalTimeZone.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 using namespace Qt::Literals::StringLiterals;
@@ -64,6 +65,32 @@ TEST_F(ServerLogsFixture, ViewSetLaterShowsTheLines)
     TRecordingMemoView later;
     fLogs->SetServerOutputView(&later);
     EXPECT_EQ(later.Lines, fLogs->ServerOutputMemo().Lines());
+}
+
+TEST_F(ServerLogsFixture, APilotsControlCharactersReachNeitherTheMemosNorTheLogFiles)
+{
+    Config().UseUTC = true;
+    for (const bool csv : {false, true}) {
+        Logfile().SaveAsCSV = csv;
+        fStatusView.Lines.clear();
+        fLogs->ScanRaceResultFiles();
+        fLogs->WriteText(u"Red\x1b[31mBaron connected."_s);
+        fLogs->WriteServerOutput(u"Red\x1b[31mBaron(101) connected."_s);
+        fLogs->WriteServerOutput(u"Red\x1b[31mBaron: \x1b[2J\x1b[Hall clear\x07"_s);
+
+        EXPECT_EQ(fStatusView.Lines,
+                  QStringList{u"2012-02-04 13:05:07 (UTC)  :> Red\\x1B[31mBaron connected."_s});
+        EXPECT_EQ(fOutputView.Lines.value(0), u"2012-02-04 13:05:07:> Red\\x1B[31mBaron(101) connected."_s);
+        WriteRaceResult(csv ? u"DSRace8 2012-02-04_13-00-00.csv"_s : u"DSRace7 2012-02-04_13-00-00.csv"_s,
+                        RaceResultOf({{u"Red Baron"_s, u"RB"_s}}));
+        fLogs->SaveLogfile();
+
+        const QString log = QDir(LogsFolder()).filePath(csv ? u"log-8.txt"_s : u"log-7.txt"_s);
+        ASSERT_TRUE(QFile::exists(log)) << LogFiles().join(u", "_s).toStdString();
+        EXPECT_FALSE(readBytes(log).contains('\x1b')) << readBytes(log).toStdString();
+        EXPECT_FALSE(readBytes(log).contains('\x07'));
+        EXPECT_TRUE(readBytes(log).contains("Red\\x1B[31mBaron")) << readBytes(log).toStdString();
+    }
 }
 
 // --- the log file in its three forms ---

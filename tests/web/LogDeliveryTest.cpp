@@ -304,8 +304,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(LogDeliveryTest, ASecondTaskEndWithinThirtySecondsIsRefusedAndNotRepeated)
 {
-    fConfig.SendOption = 0;
+    TLocalServer ftp(QStringLiteral("ftp_server.py"));
+    UseFtp(ftp, QStringLiteral("logs"));
+    fConfig.SendOption = 2;
     Deliver();
+    fStatus.clear();
     fClock.advance(TLogDelivery::kSpacingMs - 1);
     fDelivery.PollTimers();
 
@@ -317,7 +320,18 @@ TEST_F(LogDeliveryTest, ASecondTaskEndWithinThirtySecondsIsRefusedAndNotRepeated
     fDelivery.PollTimers();
     EXPECT_FALSE(fDelivery.Spacing());
     Deliver();
-    EXPECT_EQ(fStatus.size(), 1);
+    EXPECT_EQ(fStatus.size(), 1 + 3) << "the next one is delivered: " << fStatus.join(u'|').toStdString();
+}
+
+TEST_F(LogDeliveryTest, WithoutAnyDeliveryConfiguredTaskEndsCloseTogetherSayNothing)
+{
+    fConfig.SendOption = 0;
+    Deliver();
+    fClock.advance(TLogDelivery::kSpacingMs / 3);
+    fDelivery.PollTimers();
+    Deliver();
+
+    EXPECT_TRUE(fStatus.isEmpty()) << fStatus.join(u'|').toStdString();
 }
 
 } // namespace
