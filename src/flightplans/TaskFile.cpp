@@ -208,13 +208,16 @@ QString listGap(const TIniDocument& ini, const QString& countKey,
 }
 
 // Elements that differ from the file's are written whole, so that their keys stay consistent;
-// the count when the number of elements changed.
+// the count whenever the file's differs from the elements written. A file cut off after some of
+// its turnpoints, or with a count beyond them, would otherwise give the server another task than
+// the one shown.
 template <typename Record, std::size_t N>
 void writeList(TIniDocument& ini, const QString& countKey, const std::array<TIniField<Record>, N>& fields,
                const std::vector<Record>& list, const std::vector<Record>& stored, bool everyKey)
 {
-    if (everyKey || list.size() != stored.size()) {
-        ini.writeInteger(kTask, countKey, static_cast<std::int32_t>(list.size()));
+    const auto count = static_cast<std::int32_t>(list.size());
+    if (everyKey || ini.readInteger(kTask, countKey, 0) != count) {
+        ini.writeInteger(kTask, countKey, count);
     }
     for (std::size_t i = 0; i < list.size(); ++i) {
         if (everyKey || i >= stored.size() || !(list[i] == stored[i])) {

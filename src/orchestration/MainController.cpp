@@ -47,6 +47,14 @@ bool carriesReadOnlyAttribute(const QString& settingsFile)
     return target.exists() && (target.permissions() & kWrite) == 0;
 }
 
+// Runs a start and keeps its result for whoever asked for it before it ended.
+TAsyncTask<bool> ReportOutcome(TAsyncTask<bool> start, std::shared_ptr<std::optional<bool>> outcome)
+{
+    const bool ok = co_await std::move(start);
+    *outcome = ok;
+    co_return ok;
+}
+
 } // namespace
 
 TMainController::TMainController(Parts parts)
@@ -690,27 +698,68 @@ void TMainController::OnNewServerNeeded(const QString& task, int serverIndex, bo
     if (serverIndex < 0 || serverIndex >= static_cast<int>(servers.size())) {
         return;
     }
-    const QString& requester = servers[static_cast<std::size_t>(serverIndex)].Path;
-    for (TFrameList& entry : fFrameList) {
-        if (entry.ServerIndex == serverIndex || !entry.ServerFrame || entry.ServerIndex < 0 ||
-            entry.ServerIndex >= static_cast<int>(servers.size())) {
+    std::size_t first = 0;
+    if (const auto pending = fCompetitionStarts.find(serverIndex); pending != fCompetitionStarts.end()) {
+        // A start for another task of the server is of no interest any more.
+        if (pending->second.Task == task) {
+            const std::optional<bool> outcome = CompetitionStartOutcome(pending->second);
+            if (!outcome) {
+                return;
+            }
+            serverStarted = *outcome;
+            first = static_cast<std::size_t>(GetFrameIndexFromServerIndex(pending->second.Partner) + 1);
+        }
+        fCompetitionStarts.erase(pending);
+        if (serverStarted) {
+            return;
+        }
+    }
+    for (std::size_t i = first; i < fFrameList.size(); ++i) {
+        TFrameList& entry = fFrameList[i];
+        if (!IsCompetitionPartner(entry, serverIndex)) {
             continue;
         }
-        const TDedicatedServerConfig& other = servers[static_cast<std::size_t>(entry.ServerIndex)];
-        const bool inGroup =
-            other.EnableCompetition &&
-            std::any_of(other.CompetitionServers.begin(), other.CompetitionServers.end(),
-                        [&requester](const QString& path) { return samePath(path, requester); });
         TframeServer& unit = *entry.ServerFrame;
-        if (!inGroup || !unit.Lifecycle().CanStartTask()) {
-            continue;
+        auto outcome = std::make_shared<std::optional<bool>>();
+        unit.RunOperation(ReportOutcome(
+            unit.Lifecycle().StartDedicatedServer(competitionVariables, -1, task, true, true), outcome));
+        if (!outcome->has_value()) {
+            fCompetitionStarts[serverIndex] = {task, entry.ServerIndex, outcome};
+            return;
         }
-        if (unit.RunOperation(
-                unit.Lifecycle().StartDedicatedServer(competitionVariables, -1, task, true, true))) {
+        if (**outcome) {
             serverStarted = true;
             return;
         }
     }
+}
+
+bool TMainController::IsCompetitionPartner(const TFrameList& entry, int serverIndex) const
+{
+    const auto& servers = fConfig->Configuration.DedicatedServers;
+    if (entry.ServerIndex == serverIndex || !entry.ServerFrame || entry.ServerIndex < 0 ||
+        entry.ServerIndex >= static_cast<int>(servers.size())) {
+        return false;
+    }
+    const QString& requester = servers[static_cast<std::size_t>(serverIndex)].Path;
+    const TDedicatedServerConfig& other = servers[static_cast<std::size_t>(entry.ServerIndex)];
+    return other.EnableCompetition &&
+           std::any_of(other.CompetitionServers.begin(), other.CompetitionServers.end(),
+                       [&requester](const QString& path) { return samePath(path, requester); }) &&
+           entry.ServerFrame->Lifecycle().CanStartTask();
+}
+
+std::optional<bool> TMainController::CompetitionStartOutcome(const TCompetitionStart& start) const
+{
+    if (start.Outcome->has_value()) {
+        return *start.Outcome;
+    }
+    const int frame = GetFrameIndexFromServerIndex(start.Partner);
+    const TFrameList* entry = frame >= 0 ? &fFrameList[static_cast<std::size_t>(frame)] : nullptr;
+    if (entry && entry->ServerFrame && entry->ServerFrame->OperationRunning()) {
+        return std::nullopt;
+    }
+    return false;
 }
 
 int TMainController::GiveMeTheServerStatus(int serverIndex) const

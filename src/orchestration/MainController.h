@@ -12,7 +12,9 @@
 #include <QStringList>
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace platform {
@@ -112,6 +114,9 @@ public:
     TSendHistory& SendHistory() { return fSendHistory; }
 
     // --- callbacks of the units ---
+    // A start waits for its server and task, so a partner's success is known only later: serverStarted
+    // stays false while that start runs and turns true at the ask after it succeeded. After a failure the
+    // next partner of the group is tried.
     void OnNewServerNeeded(const QString& task, int serverIndex, bool& serverStarted,
                            const TCompetitionVariables& competitionVariables);
     int GiveMeTheServerStatus(int serverIndex) const;
@@ -192,6 +197,18 @@ private:
     void DeleteServerDebugFiles();
     void ClearTemp();
     QString DateTimeText() const;
+    bool IsCompetitionPartner(const TFrameList& entry, int serverIndex) const;
+
+    // A competition start under way, by the server that asked for it.
+    struct TCompetitionStart
+    {
+        QString Task;
+        int Partner = -1; // server index
+        std::shared_ptr<std::optional<bool>> Outcome;
+    };
+    // Whether the start succeeded; nothing while it runs. A start whose unit is gone failed.
+    std::optional<bool> CompetitionStartOutcome(const TCompetitionStart& start) const;
+    std::map<int, TCompetitionStart> fCompetitionStarts;
 
     Parts fParts;
     std::unique_ptr<TTraceLog> fTrace;

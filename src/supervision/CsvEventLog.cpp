@@ -20,6 +20,8 @@ constexpr Event pilot(QStringView pattern, QStringView csvText)
     return {pattern, {}, Kind::Pilot, Text::Fixed, csvText};
 }
 
+constexpr QStringView kConnected = u" connected.";
+
 // In this order; a line may match several.
 constexpr std::array kEvents{
     server(u" started.", Text::Fixed, u"Flight started"),
@@ -34,7 +36,7 @@ constexpr std::array kEvents{
     pilot(u" released", u"Released"),
     pilot(u" started task.", u"Started Task"),
     pilot(u" restarted.", u"Restarted"),
-    pilot(u" connected.", u"Connected"),
+    pilot(kConnected, u"Connected"),
     pilot(u" rocks its wings.", u"Doesn't care if towplane rocks its wings"),
     pilot(u" disconnected.", u"Disconnects"),
     pilot(u" completed task.", u"Completed Task"),
@@ -111,7 +113,12 @@ bool TCsvEventLog::EventToCSVStr(const QString& s, const TEvent& event, QStringL
         return false;
     }
     if (event.EventKind == Kind::Pilot) {
-        const QString name = TextBefore(s, u" ");
+        QString name = TextBefore(s, u" ");
+        if (event.Pattern == kConnected) {
+            // The server follows the name with the pilot's ID: "Tom(101) connected.". The pilot is
+            // named without it, as everywhere else.
+            name = name.section(u'(', 0, 0);
+        }
         fields << name << fNumbers.GetCNNumberForName(name);
     } else {
         fields << QStringLiteral("SERVER") << QStringLiteral("EVENT");

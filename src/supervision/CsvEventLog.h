@@ -18,7 +18,7 @@ public:
     enum class Kind
     {
         Server, // the triplet names "SERVER" and "EVENT"
-        Pilot,  // the triplet names the pilot: the line's text before its first blank
+        Pilot,  // the triplet names the pilot: the line's text before its first blank, without an ID "(101)"
     };
     enum class Text
     {

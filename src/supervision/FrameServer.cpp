@@ -801,6 +801,9 @@ void TframeServer::PrepareAllStufForNextTask()
     fLifecycle->ResetForNextTask();
     fJoinIsRunning = false;
     fWantMoreServersSended = false;
+    // Every task closes only after its own quiet time.
+    fNotTalking = false;
+    tmrNotTalkingTimer.Stop();
     fCurrentJoinTime.clear();
     fInterpreter->SetServerStarted(false);
     RefreshUserCountLabel();
@@ -809,7 +812,13 @@ void TframeServer::PrepareAllStufForNextTask()
         fHostIni->Backup();
     }
     if (OnGiveMeTheConfig) {
+        // The status is the unit's own, written only by SetStatus: a value the shared settings still
+        // hold from an earlier look (the settings dialog) would make the start skip its steps.
+        const int status = GetStatus();
         OnGiveMeTheConfig(fConfig.Configuration);
+        if (TDedicatedServerConfig* server = Server()) {
+            server->Status = status;
+        }
     }
     if (OnPrepareNextTaskStart) {
         OnPrepareNextTaskStart(fServerIndex);

@@ -673,6 +673,61 @@ TEST_F(TaskFileTest, SavingAnUnchangedRealFlightPlanChangesNoByte)
     }
 }
 
+// The file with its turnpoint count set to count.
+QByteArray withCount(const QByteArray& bytes, std::int64_t count)
+{
+    QString text = QString::fromLatin1(bytes);
+    text.replace(QRegularExpression(u"\nCount=\\d+"_s), u"\nCount="_s + QString::number(count));
+    return text.toLatin1();
+}
+
+// The file without the keys of its turnpoints from number `first` on, as a file cut off there reads.
+QByteArray withoutTurnpointsFrom(const QByteArray& bytes, int first)
+{
+    const QRegularExpression turnpointKey(u"^TP[A-Za-z]+(\\d+)="_s);
+    QByteArray kept;
+    for (const QByteArray& line : bytes.split('\n')) {
+        const QRegularExpressionMatch match = turnpointKey.match(QString::fromLatin1(line));
+        if (!match.hasMatch() || match.captured(1).toInt() < first) {
+            kept += line + '\n';
+        }
+    }
+    kept.chop(1);
+    return kept;
+}
+
+TEST_F(TaskFileTest, ASaveWritesTheCountOfTheTurnpointsItHoldsWhenTheFilesCountDisagrees)
+{
+    const QStringList files = realFlightPlans();
+    ASSERT_GE(files.size(), 3);
+    for (const QString& original : files) {
+        const QByteArray bytes = readBytes(original);
+        const int count = TTaskFile(original).TurnpointCount();
+        ASSERT_GE(count, 3) << original.toStdString();
+        const struct
+        {
+            const char* name;
+            QByteArray file;
+            int turnpoints;
+        } cases[] = {
+            {"cut off after all but two turnpoints", withoutTurnpointsFrom(bytes, count - 2), count - 2},
+            {"a count far beyond the turnpoints", withCount(bytes, 2000000000), count},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(original.toStdString() + ": " + c.name);
+            const QString fileName = path(u"plan.fpl"_s);
+            writeBytes(fileName, c.file);
+            TTaskFile task(fileName);
+            ASSERT_EQ(task.LoadError(), QString());
+            ASSERT_EQ(task.TurnpointCount(), c.turnpoints);
+
+            ASSERT_TRUE(task.Save());
+            EXPECT_EQ(readBytes(fileName), withCount(c.file, c.turnpoints)) << "only the count changes";
+            EXPECT_EQ(TTaskFile(fileName).TurnpointCount(), c.turnpoints);
+        }
+    }
+}
+
 TEST_F(TaskFileTest, TheWeatherIsReadAndWrittenWhereTheFileKeepsIt)
 {
     const QString current = flightplan(u"real/condor3_race_AA3_8tp.fpl"_s);

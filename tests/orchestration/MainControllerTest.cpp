@@ -3,6 +3,7 @@
 // and closing.
 
 #include "ControllerFixture.h"
+#include "TestSupport.h"
 #include "orchestration/WorkListRunner.h"
 #include "serverwindow/PortHelper.h"
 #include "settings/PendrelConfigFile.h"
@@ -235,6 +236,40 @@ TEST_F(ControllerFixture, ASetupLeftWithoutSavingKeepsTheProgramIdle)
     EXPECT_FALSE(fController->TimerEnabled());
 }
 
+TEST_F(ControllerFixture, ASetupLeftWithoutSavingLeavesTheRotationOfARunningServerAsItWas)
+{
+    InstallCondor();
+    const QString a = InstallServer(u"A"_s, 56311);
+    // A race of seconds: one game minute a second, twenty minutes long.
+    const QString simulatorIni = QDir(a).filePath(u"simulator.ini"_s);
+    writeBytes(simulatorIni,
+               fileBytes(simulatorIni).replace("TimeScale=1\r\n", "TimeScale=60\r\n") + "RaceMinutes=20\r\n");
+    WriteSettings({a});
+    ASSERT_TRUE(StartController());
+    fController->Config().Configuration.DedicatedServers[0].JoinTimeLimit = 1;
+    ASSERT_TRUE(fController->StartServer(0));
+    RunFor(5000);
+    ASSERT_GE(Unit(0).GetStatus(), 2) << Unit(0).StatusMemo().join(u'\n').toStdString();
+
+    fController->OnRunSetup = [] { return false; };
+    fController->RunSetup();
+
+    // The server ends the race by itself and the unit starts the next flight plan.
+    const auto executions = [this] {
+        const QStringList& memo = Unit(0).StatusMemo();
+        return std::count_if(memo.begin(), memo.end(),
+                             [](const QString& line) { return line.endsWith(u":> CDS is executed."_s); });
+    };
+    for (int second = 0; second < 240 && !(executions() == 2 && Unit(0).GetStatus() == 2); ++second) {
+        RunFor(1000);
+    }
+    const QString memo = Unit(0).StatusMemo().join(u'\n');
+    EXPECT_EQ(executions(), 2) << memo.toStdString();
+    EXPECT_EQ(Unit(0).GetStatus(), 2) << memo.toStdString();
+    EXPECT_NE(Unit(0).CondorWindow().MainHandle(), 0u);
+    EXPECT_FALSE(memo.contains(u"CDS is closed outside."_s)) << memo.toStdString();
+}
+
 // --- tabs ---
 
 TEST_F(ControllerFixture, AServerWithoutItsProgramGetsNoTabAndLookupsGoByServerIndex)
@@ -361,6 +396,13 @@ TEST_F(ControllerFixture, AProgramLogLineHoldsNoControlCharacterForTheTerminal)
 
 // --- units' callbacks ---
 
+// The first sample flight plan of a server folder.
+QString FirstPlan(const QString& serverFolder)
+{
+    const QDir plans(QDir(serverFolder).filePath(u"FlightPlans"_s));
+    return plans.filePath(plans.entryList({u"*.fpl"_s}, QDir::Files, QDir::Name).value(0));
+}
+
 TEST_F(ControllerFixture, ACompetitionGroupStartsOneOtherServerNeverTheRequestingOne)
 {
     InstallCondor();
@@ -376,18 +418,100 @@ TEST_F(ControllerFixture, ACompetitionGroupStartsOneOtherServerNeverTheRequestin
     servers[1].CompetitionServers = {a};
     servers[2].EnableCompetition = true;
     servers[2].CompetitionServers = {a.toUpper()};
-    const QString plan = QDir(a).filePath(u"FlightPlans"_s);
-    const QString task = QDir(plan).filePath(QDir(plan).entryList({u"*.fpl"_s}, QDir::Files).value(0));
+    const QString task = FirstPlan(a);
     TCompetitionVariables variables;
     InitCompetitionVariables(variables);
 
     bool started = false;
     fController->OnNewServerNeeded(task, 0, started, variables);
-    EXPECT_TRUE(started);
+    EXPECT_FALSE(started) << "the server has not loaded the task yet";
     EXPECT_FALSE(Unit(0).OperationRunning());
     EXPECT_FALSE(Unit(1).OperationRunning());
     EXPECT_TRUE(Unit(2).OperationRunning());
+    fController->OnNewServerNeeded(task, 0, started, variables);
+    EXPECT_FALSE(started);
+
+    RunFor(20000);
+    ASSERT_EQ(Unit(2).GetStatus(), 2) << Unit(2).StatusMemo().join(u'\n').toStdString();
+    fController->OnNewServerNeeded(task, 0, started, variables);
+    EXPECT_TRUE(started);
+    EXPECT_EQ(Unit(1).GetStatus(), 0);
+    EXPECT_FALSE(Unit(1).OperationRunning());
 }
+
+// A competition of A with the partners B, C and D; B and C are given a fault.
+struct CompetitionStartCase
+{
+    const char* Name;
+    const char* FaultOfB;
+    const char* FaultOfC;
+    bool Started;
+    QStringList Running; // the partners whose server runs the task in the end
+};
+
+class CompetitionStartTest : public ControllerFixture,
+                             public ::testing::WithParamInterface<CompetitionStartCase>
+{
+protected:
+    void GiveFault(const QString& folder, const QString& fault)
+    {
+        if (fault == u"host.ini"_s) {
+            // A folder in the place of host.ini: the start fails before the server is run.
+            QFile::remove(QDir(folder).filePath(u"host.ini"_s));
+            QDir(folder).mkdir(u"host.ini"_s);
+        } else if (fault == u"window"_s) {
+            // The server's window never shows its controls: the start fails when the wait runs out.
+            QFile ini(QDir(folder).filePath(u"simulator.ini"_s));
+            ASSERT_TRUE(ini.open(QIODevice::Append));
+            ini.write("IncompleteWindow=1\r\n");
+        }
+    }
+};
+
+TEST_P(CompetitionStartTest, OnlyAStartThatLoadedTheTaskCountsAndAFailedOneLetsTheNextPartnerTry)
+{
+    const CompetitionStartCase& row = GetParam();
+    InstallCondor();
+    const QString a = InstallServer(u"A"_s, 56311);
+    const QStringList partners{InstallServer(u"B"_s, 56312), InstallServer(u"C"_s, 56313)};
+    GiveFault(partners[0], QString::fromLatin1(row.FaultOfB));
+    GiveFault(partners[1], QString::fromLatin1(row.FaultOfC));
+    WriteSettings({a, partners[0], partners[1]});
+    ASSERT_TRUE(StartController());
+    auto& servers = fController->Config().Configuration.DedicatedServers;
+    for (std::size_t partner = 1; partner <= 2; ++partner) {
+        servers[partner].EnableCompetition = true;
+        servers[partner].CompetitionServers = {a};
+    }
+    const QString task = FirstPlan(a);
+    TCompetitionVariables variables;
+    InitCompetitionVariables(variables);
+
+    // The unit asks at every cycle until it is told that a server was started.
+    bool started = false;
+    for (int ask = 0; ask < 120 && !started; ++ask) {
+        fController->OnNewServerNeeded(task, 0, started, variables);
+        RunFor(1000);
+    }
+
+    EXPECT_EQ(started, row.Started);
+    QStringList running;
+    for (int frame = 1; frame <= 2; ++frame) {
+        if (Unit(frame).GetStatus() == 2) {
+            running << fView.Tabs[frame];
+        }
+    }
+    EXPECT_EQ(running, row.Running) << fView.Log.join(u'\n').toStdString();
+    EXPECT_EQ(Unit(0).GetStatus(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Partners, CompetitionStartTest,
+    ::testing::Values(CompetitionStartCase{"FirstStarts", "", "", true, {u"B"_s}},
+                      CompetitionStartCase{"FirstCannotWriteHostIni", "host.ini", "", true, {u"C"_s}},
+                      CompetitionStartCase{"FirstTimesOut", "window", "", true, {u"C"_s}},
+                      CompetitionStartCase{"NoneStarts", "host.ini", "window", false, {}}),
+    [](const auto& testCase) { return std::string(testCase.param.Name); });
 
 TEST_F(ControllerFixture, AServerOnAnotherPortIsRecordedAndThePoolAssignedAnew)
 {

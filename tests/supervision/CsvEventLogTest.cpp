@@ -60,7 +60,8 @@ const CsvRowCase kCsvRowCases[] = {
      u"\"2012-02-04 13:05:07\";SERVER;EVENT;\"Join time limit changed to 15 minutes.\""_s},
     {"AdminPasswordIsNotRepeated", u"Admin password set to topsecret"_s, false,
      u"\"2012-02-04 13:05:07\";SERVER;EVENT;\"Set admin password\""_s},
-    {"ConnectedPilot", u"Tom (10) connected."_s, false, u"\"2012-02-04 13:05:07\";Tom;T1;Connected"_s},
+    // As the server writes it: the name, then the pilot's ID.
+    {"ConnectedPilot", u"Tom(101) connected."_s, false, u"\"2012-02-04 13:05:07\";Tom;T1;Connected"_s},
     {"TailKnuckleIsPilotAndServerEvent", u"Tom's tail knuckles."_s, false,
      u"\"2012-02-04 13:05:07\";SERVER;EVENT;\"Tom's tail knuckles.\";Tom's;;\"Eating tail knuckle\""_s},
     {"UnknownEvent", u"The weather changed"_s, false,

@@ -2,16 +2,20 @@
 // its statuses, closes it after all pilots have landed or at a stop time, starts it at a start time, and
 // notices what happens to the server from outside.
 
+#include "TestSupport.h"
 #include "UnitFixture.h"
 
 #include "core/TextFunctions.h"
 #include "core/TimeFunctions.h"
+#include "platform/Clock.h"
 #include "platform/Text.h"
 #include "simulator/server/ServerLogic.h"
 #include "supervision/StartStopTimes.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 
 #include <algorithm>
 
@@ -122,6 +126,9 @@ protected:
 TEST_F(FrameServerTest, AWholeTaskRunsUnattendedAndTheNextFlightPlanStartsByItselfTwiceInARow)
 {
     InstallFastServer(kFourPilots, {u"RaceMinutes=20"_s});
+    fConfig.Configuration.Logfile.UseLogfiles = true;
+    fConfig.Configuration.Logfile.SendOption = 0;
+    fConfig.Configuration.Logfile.Filename = u"<FPL>.txt"_s;
     CreateFrame();
     AddSamplePlans();
     ASSERT_TRUE(StartTask(0)) << UnitMemo().toStdString();
@@ -147,6 +154,18 @@ TEST_F(FrameServerTest, AWholeTaskRunsUnattendedAndTheNextFlightPlanStartsByItse
     EXPECT_EQ(fUnit->Tasklist().GetActiveTask(false), 2) << "the third flight plan of the list runs now";
     EXPECT_EQ(fUnit->Display().StatusPanels[0], u"Server is running"_s);
     EXPECT_EQ(fUnit->Display().StatusPanels[3], u"Task is online"_s);
+
+    // Each task ended with a log of its own lines.
+    const QDir logs(fUnit->Logs().LogFolder().Path());
+    EXPECT_EQ(logs.entryList(QDir::Files), (QStringList{u"Sample1.fpl.txt"_s, u"Sample2.fpl.txt"_s}));
+    for (const QString& name : logs.entryList(QDir::Files)) {
+        const QString log = QString::fromLatin1(readBytes(logs.filePath(name)));
+        SCOPED_TRACE(name.toStdString() + "\n" + log.toStdString());
+        EXPECT_EQ(log.count(u":> Tom(101) connected."_s), 1);
+        EXPECT_EQ(log.count(u":> Eve(104) connected."_s), 1);
+        EXPECT_EQ(log.count(u":> Flight started."_s), 1);
+        EXPECT_EQ(log.count(u":> Tom landed."_s), 1);
+    }
 }
 
 // --- the status box ---
@@ -267,6 +286,36 @@ TEST_F(FrameServerTest, AnIncompleteWindowWithoutTaskLinesLeavesTheFieldsEmptyAn
     EXPECT_EQ(fUnit->Display().StatusPanels[0], u"Server is executed"_s);
 }
 
+// --- the status bar ---
+
+TEST_F(FrameServerTest, TheStatusBarShowsTheUnitsStateTheServersVersionTheTimeBaseAndTheUtcClock)
+{
+    InstallFastServer("");
+    CreateFrame();
+    const auto panels = [this] { return fUnit->Display().StatusPanels; };
+    EXPECT_EQ(panels()[0], u"DS is not running"_s);
+    EXPECT_EQ(panels()[1], u"Version: not found"_s) << "the simulated server program has no version";
+    EXPECT_EQ(panels()[2], u"Local time is used"_s);
+
+    Cycle();
+    const QDateTime utc = QDateTime::fromMSecsSinceEpoch(Clock().utcMilliseconds(), Qt::UTC);
+    EXPECT_EQ(panels()[4], u"UTC: "_s + QLocale::system().toString(utc, QLocale::ShortFormat));
+    EXPECT_EQ(panels()[0], u"DS is not running"_s) << "until a server window is seen";
+
+    AddSamplePlans();
+    ASSERT_TRUE(StartTask(0)) << UnitMemo().toStdString();
+    ASSERT_TRUE(RunOperation(fUnit->Lifecycle().StartFlight())) << UnitMemo().toStdString();
+    ASSERT_EQ(UnitStatus(), 3);
+    Cycle();
+    EXPECT_EQ(panels()[0], u"Task is running"_s);
+    EXPECT_EQ(panels()[3], u"Flight is started"_s);
+
+    TPendrelConfigFile utcSettings = fConfig;
+    utcSettings.Configuration.UseUTC = true;
+    fUnit->LoadConfig(utcSettings, 0, false);
+    EXPECT_EQ(panels()[2], u"UTC time is used"_s);
+}
+
 // --- closing after all landed ---
 
 const char* const kTwoPilotsLandThenChat = R"(load 5 connect Tom 101
@@ -302,25 +351,52 @@ TEST_F(FrameServerTest, WithoutTheQuietOptionTheCloseCountdownStartsWhenAllHaveL
     EXPECT_EQ(EventCount(AutomaticTextEvent::CloseWarningAfterAllLanded), 1);
 }
 
-TEST_F(FrameServerTest, WithTheQuietOptionChatEveryFifteenSecondsHoldsTheCountdownUntilTwentySecondsOfSilence)
+class QuietRuleTest : public FrameServerTest
 {
-    InstallFastServer(kTwoPilotsLandThenChat, {u"RaceMinutes=600"_s}, 1);
-    fConfig.Configuration.CloseServerAfterAllLanding.OnlyWhenNobodyTalks = true;
-    fConfig.Configuration.CloseServerAfterAllLanding.AfterMinutes = 5;
-    CreateFrame();
-    AddSamplePlans();
+protected:
+    void SetUp() override
+    {
+        InstallFastServer(kTwoPilotsLandThenChat, {u"RaceMinutes=600"_s}, 1);
+        fConfig.Configuration.CloseServerAfterAllLanding.OnlyWhenNobodyTalks = true;
+        fConfig.Configuration.CloseServerAfterAllLanding.AfterMinutes = 5;
+        CreateFrame();
+        AddSamplePlans();
+    }
+
+    // From the moment all pilots were found landed to the start of the close countdown.
+    void ExpectCountdownAfterTwentySecondsOfSilence()
+    {
+        // Flight start after the one-minute join time; all have landed 120 s after it.
+        ASSERT_TRUE(SuperviseUntil(
+            [this] { return fUnit->UserList().AreAllUsersLanded() && fUnit->UserCount() == 2; }, 300000));
+        ASSERT_TRUE(SuperviseUntil([this] { return fUnit->NotTalkingTimerRunning(); }, 5000))
+            << "the quiet timer starts when all have landed";
+        const std::uint32_t landedAt = fTime.Clock.tickCount();
+        ASSERT_TRUE(SuperviseUntil([this] { return fUnit->CloseCountdownRunning(); }, 120000));
+        const std::uint32_t quietFor = fTime.Clock.tickCount() - landedAt;
+        // The last chat line comes 60 s after the landings; the countdown 20 s of silence later.
+        EXPECT_GE(quietFor, 75000U);
+        EXPECT_LE(quietFor, 85000U);
+        EXPECT_TRUE(fUnit->NotTalking());
+    }
+};
+
+TEST_F(QuietRuleTest, ChatEveryFifteenSecondsHoldsTheCountdownUntilTwentySecondsOfSilence)
+{
     ASSERT_TRUE(StartTask(0)) << UnitMemo().toStdString();
-    // Flight start after the one-minute join time; all have landed 120 s after it.
-    ASSERT_TRUE(SuperviseUntil([this] { return fUnit->UserList().AreAllUsersLanded() && fUnit->UserCount() == 2; },
-                               300000));
-    ASSERT_TRUE(SuperviseUntil([this] { return fUnit->NotTalkingTimerRunning(); }, 5000));
-    const std::uint32_t landedAt = fTime.Clock.tickCount();
-    ASSERT_TRUE(SuperviseUntil([this] { return fUnit->CloseCountdownRunning(); }, 120000));
-    const std::uint32_t quietFor = fTime.Clock.tickCount() - landedAt;
-    // The last chat line comes 60 s after the landings; the countdown 20 s of silence later.
-    EXPECT_GE(quietFor, 75000U);
-    EXPECT_LE(quietFor, 85000U);
-    EXPECT_TRUE(fUnit->NotTalking());
+    ExpectCountdownAfterTwentySecondsOfSilence();
+}
+
+TEST_F(QuietRuleTest, TheNextTaskWaitsForItsOwnSilence)
+{
+    ASSERT_TRUE(StartTask(0)) << UnitMemo().toStdString();
+    ExpectCountdownAfterTwentySecondsOfSilence();
+    // The operator starts the next flight plan while the pilots are still connected.
+    fQuestions.AnswerNext(true);
+    ASSERT_TRUE(StartTask(1)) << UnitMemo().toStdString();
+    EXPECT_FALSE(fUnit->NotTalking());
+    EXPECT_FALSE(fUnit->CloseCountdownRunning());
+    ExpectCountdownAfterTwentySecondsOfSilence();
 }
 
 // --- stop and start times ---
@@ -732,6 +808,22 @@ TEST_F(FrameServerTest, NewSettingsWithTheServerAtAnotherIndexKeepItsStatusAndRu
     EXPECT_EQ(fUnit->Times().StopRow().Mode, TStartStopTimes::kDontStop);
 }
 
+TEST_F(FrameServerTest, FreshSettingsForATaskNeverCarryAStatusIntoTheUnit)
+{
+    InstallFastServer("");
+    CreateFrame();
+    AddSamplePlans();
+    // The shared settings still hold the status the unit had when the settings dialog was opened.
+    fConfig.Configuration.DedicatedServers[0].Status = 2;
+    ASSERT_TRUE(StartTask(0)) << UnitMemo().toStdString();
+    EXPECT_EQ(fConfigRefreshes, 1);
+    EXPECT_TRUE(UnitMemoHas(u"CDS is executed."_s)) << UnitMemo().toStdString();
+    EXPECT_TRUE(UnitMemoHas(u"Started task on CDS."_s)) << UnitMemo().toStdString();
+    EXPECT_NE(RunningServer(), nullptr);
+    EXPECT_EQ(UnitStatus(), 2);
+    EXPECT_EQ(fUnitStatusChanges, (std::vector<int>{1, 2}));
+}
+
 // --- figures ---
 
 struct EstimateCase
@@ -774,6 +866,13 @@ TEST_P(EstimatedTimeTest, MinutesAndSecondsAtEightyKilometresAnHour)
         expected = QString::number(seconds / 60) +
                    (seconds % 60 > 0 ? u":"_s + QString::number(seconds % 60).rightJustified(2, u'0') : QString()) +
                    u" min"_s;
+    } else if (expected == u"race start countdown"_s) {
+        const long long seconds =
+            std::llround(delay * 60) - 20 + (row.pilots ? std::llround(distance / 80 * 3600) : 0);
+        expected =
+            QString::number(seconds / 60) +
+            (seconds % 60 > 0 ? u":"_s + QString::number(seconds % 60).rightJustified(2, u'0') : QString()) +
+            u" min"_s;
     } else if (expected == u"join with pilots"_s) {
         const long long seconds = 90 + std::llround(delay * 60) + std::llround(distance / 80 * 3600);
         expected = QString::number(seconds / 60) +
@@ -796,7 +895,11 @@ INSTANTIATE_TEST_SUITE_P(
         EstimateCase{"CountdownNotOfTheForm", 2, u"12:00"_s, TframeServer::kStopjoinIn, u"soon"_s, QString(),
                      false, u"0 min"_s},
         EstimateCase{"WholeMinutes", 2, u"12:00"_s, TframeServer::kStopjoinIn, u"0:12:00"_s, QString(), false,
-                     u"12 min"_s}),
+                     u"12 min"_s},
+        EstimateCase{"RaceStartCountdown", 3, u"12:00"_s, TframeServer::kRaceStartsIn, u"0:00:20"_s, QString(),
+                     false, u"race start countdown"_s},
+        EstimateCase{"RaceStartCountdownWithPilots", 3, u"12:00"_s, TframeServer::kRaceStartsIn, u"0:00:20"_s,
+                     QString(), true, u"race start countdown"_s}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 struct UserCountCase

@@ -98,7 +98,7 @@ TEST_F(ServerLogsFixture, APilotsControlCharactersReachNeitherTheMemosNorTheLogF
 const QStringList kTaskOutput = {
     u"Dedicated server started"_s,
     u"Admin password set to topsecret"_s,
-    u"Tom (10) connected."_s,
+    u"Tom(10) connected."_s,
     u"Tom: hello; \"all\""_s,
     u"Tom landed."_s,
 };
@@ -117,14 +117,14 @@ const LogFormCase kLogFormCases[] = {
      false,
      {u"2012-02-04 13:05:07:> Dedicated server started"_s,
       u"2012-02-04 13:05:07:> Admin password set to ********"_s,
-      u"2012-02-04 13:05:07:> Tom (10) connected."_s, u"2012-02-04 13:05:07:> Tom: hello; \"all\""_s,
+      u"2012-02-04 13:05:07:> Tom(10) connected."_s, u"2012-02-04 13:05:07:> Tom: hello; \"all\""_s,
       u"2012-02-04 13:05:07:> Tom landed."_s}},
     {"EventsOnly",
      false,
      true,
      {u"2012-02-04 13:05:07:> Dedicated server started"_s,
       u"2012-02-04 13:05:07:> Admin password set to ********"_s,
-      u"2012-02-04 13:05:07:> Tom (10) connected."_s, u"2012-02-04 13:05:07:> Tom landed."_s}},
+      u"2012-02-04 13:05:07:> Tom(10) connected."_s, u"2012-02-04 13:05:07:> Tom landed."_s}},
     {"Csv",
      true,
      false,
@@ -219,7 +219,7 @@ TEST_F(ServerLogsFixture, PilotSeenWritesTheLogAlthoughEmptyLogsAreNotWanted)
 {
     Logfile().DontSaveEmptyLogfiles = true;
     fUsers.Connected(u"Tom"_s, u"10"_s);
-    fLogs->WriteServerOutput(u"Tom (10) connected."_s);
+    fLogs->WriteServerOutput(u"Tom(10) connected."_s);
     fLogs->SaveLogfile();
     EXPECT_EQ(LogFiles(), QStringList{u"log-UnknownRaceNumber.txt"_s});
 }

@@ -142,6 +142,9 @@ protected:
         ASSERT_FALSE(ServerResult(race).isEmpty());
         EXPECT_EQ(readBytes(copy), readBytes(ServerResult(race)));
         const QString rows = QString::fromLatin1(readBytes(log));
+        // The server's own connect lines, "Tom(101) connected.", name the pilots.
+        EXPECT_EQ(rows.count(u";Tom;T1;Connected"_s), 1) << rows.toStdString();
+        EXPECT_EQ(rows.count(u";Bob;B7;Connected"_s), 1) << rows.toStdString();
         EXPECT_EQ(rows.count(u";Tom;T1;\"Completed Task\""_s), 1) << rows.toStdString();
         EXPECT_EQ(rows.count(u";Bob;B7;Crashed"_s), 1) << rows.toStdString();
         EXPECT_EQ(rows.count(u";SERVER;EVENT;\"Set admin password\""_s), 1) << rows.toStdString();

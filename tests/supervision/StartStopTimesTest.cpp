@@ -79,8 +79,13 @@ TEST_P(StopConfirmTest, AStopTooEarlyIsQuestionedAndNoGivesUpTheStop)
     fTimes.btnChangeStopDateClick(); // confirm
     ASSERT_EQ(fQuestions.Asked().size(), row.asked ? 1U : 0U);
     if (row.asked) {
-        EXPECT_EQ(fQuestions.Asked()[0].Text.contains(u"current start datetime plus five minutes"_s),
-                  row.beforeStartText);
+        EXPECT_EQ(fQuestions.Asked()[0].Caption, u"Attention"_s);
+        EXPECT_EQ(fQuestions.Asked()[0].Text,
+                  row.beforeStartText
+                      ? u"STOP datetime can't be before current start datetime plus five "
+                        u"minutes.\rDo you want to fix the stop datetime?"_s
+                      : u"STOP datetime can't be before current datetime plus one minute.\rDo "
+                        u"you want to fix the stop datetime?"_s);
         EXPECT_EQ(fTimes.StopRow().Mode, TStartStopTimes::kDontStop);
         EXPECT_FALSE(fTimes.StopArmed());
     } else {
@@ -104,6 +109,12 @@ TEST_F(StartStopTimesTest, AYesToAPastStartKeepsTheRowInEditingForTheOperatorToF
     fTimes.SetStartMoment(InMinutes(0.5));
     fQuestions.AnswerNext(true);
     fTimes.btnChangeStartDateClick();
+    ASSERT_EQ(fQuestions.Asked().size(), 1U);
+    EXPECT_EQ(fQuestions.Asked()[0].Caption, u"Attention"_s);
+    EXPECT_EQ(
+        fQuestions.Asked()[0].Text,
+        u"START datetime can't be before current datetime plus one minute.\rDo you want to fix the start "
+        u"datetime?"_s);
     EXPECT_EQ(fTimes.StartRow().Mode, TStartStopTimes::kStartAt);
     EXPECT_TRUE(fTimes.StartRow().FieldsEnabled);
     EXPECT_FALSE(fTimes.StartArmed());
