@@ -215,10 +215,10 @@ private:
     {
         const int month = yearlyMonth();
         const int day = fSerie.YearlyEvery;
-        // The longest the month ever is (February in a leap year): a day beyond it never comes.
-        if (month < 0 || day <= 0 || day > QDate(2000, month + 1, 1).daysInMonth()) {
+        if (month < 0 || day <= 0 || day > 31) {
             return TDateTime::never();
         }
+        // A month without the day (31 January every February) has the run on its last day.
         return everyNMonths(12, [&](qint64 startYearMonth) {
             return Clamped(startYearMonth - fStart.month() + 1 + month, day);
         });

@@ -170,7 +170,9 @@ INSTANTIATE_TEST_SUITE_P(
                  At(2028, 3, 1), At(2029, 2, 28, 20)},
         NextCase{"TwentyNinthOfFebruaryReturnsInLeapYears", YearlyByDate(At(2028, 2, 29, 20), 1, 29),
                  At(2031, 3, 1), At(2032, 2, 29, 20)},
-        NextCase{"ThirtiethOfFebruaryNeverRuns", YearlyByDate(At(2026, 1, 30, 20), 1, 30), At(2026, 2, 1),
+        NextCase{"ThirtiethOfFebruaryIsItsLastDay", YearlyByDate(At(2026, 1, 30, 20), 1, 30), At(2026, 2, 1),
+                 At(2026, 2, 28, 20)},
+        NextCase{"YearlyDayBeyondAnyMonthNeverRuns", YearlyByDate(At(2026, 1, 30, 20), 1, 32), At(2026, 2, 1),
                  kNever},
         NextCase{"YearlyMonthUnsetNever", YearlyByDate(At(2026, 1, 30, 20), -2, 3), At(2026, 2, 1), kNever},
         NextCase{"YearlySecondSundayOfMay",
@@ -186,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(NextStartSpeed, SeriesThatCanNeverRunAnswerAtOnce)
 {
     LocalTimeZone zone("Europe/Berlin");
-    const TSerie never[] = {MonthlyByDay(At(1900, 1, 1, 10), 1, 0), YearlyByDate(At(1900, 1, 30, 10), 1, 30),
+    const TSerie never[] = {MonthlyByDay(At(1900, 1, 1, 10), 1, 0), YearlyByDate(At(1900, 1, 30, 10), 1, 0),
                             MonthlyByWeekday(At(1900, 1, 1, 10), 1, 7, 9), Daily(At(2026, 1, 1), 2147483647),
                             WeeklyOn(At(1900, 1, 1), 2147483647, {1})};
     QElapsedTimer timer;
@@ -195,8 +197,73 @@ TEST(NextStartSpeed, SeriesThatCanNeverRunAnswerAtOnce)
         EXPECT_TRUE(NextStartTime(serie, 0, kNever, LocalInstant(At(2026, 6, 1))).isNever())
             << serie.RuleString().toStdString();
     }
+    EXPECT_EQ(
+        NextStartTime(YearlyByDate(At(1900, 1, 30, 10), 1, 30), 0, kNever, LocalInstant(At(2026, 6, 1))),
+        At(2027, 2, 28, 10));
     EXPECT_LT(timer.elapsed(), 1000);
 }
+
+// Runs each occurrence of a series a second after it comes, and returns the first count of them.
+std::vector<TDateTime> SuccessiveRuns(const TSerie& serie, int count)
+{
+    std::vector<TDateTime> runs;
+    std::int64_t now = LocalInstant(serie.StartTime) - 60000;
+    TDateTime lastRun = TDateTime::never();
+    while (static_cast<int>(runs.size()) < count) {
+        const TDateTime next = NextStartTime(serie, static_cast<int>(runs.size()), lastRun, now);
+        if (next.isNever()) {
+            break;
+        }
+        runs.push_back(next);
+        now = LocalInstant(next) + 1000;
+        lastRun = WallClock(now);
+        now += 11000;
+    }
+    return runs;
+}
+
+struct MissingDayCase
+{
+    const char* name;
+    QString stored;
+    std::vector<TDateTime> runs;
+};
+
+class YearlyOnADayTheMonthLacks : public testing::TestWithParam<MissingDayCase>
+{
+protected:
+    LocalTimeZone fZone{"Europe/Berlin"};
+};
+
+// The day of a yearly series comes from its start; in a year whose month lacks that day the run is
+// on the month's last day (29 February in leap years, 28 in the others).
+TEST_P(YearlyOnADayTheMonthLacks, RunsOnTheMonthsLastDay)
+{
+    const MissingDayCase& c = GetParam();
+    TSerie serie;
+    QString error;
+    ASSERT_TRUE(serie.SetDelimitedText(c.stored, &error)) << error.toStdString();
+    // One more asked for than expected: each case ends by its count or its end date.
+    EXPECT_EQ(SuccessiveRuns(serie, static_cast<int>(c.runs.size()) + 1), c.runs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, YearlyOnADayTheMonthLacks,
+    testing::Values(MissingDayCase{"ThirtyFirstOfJanuaryEveryFebruary",
+                                   QStringLiteral("\"2027-01-31 20:00:00\";\"YM1 2 #4\""),
+                                   {At(2027, 1, 31, 20), At(2027, 2, 28, 20), At(2028, 2, 29, 20),
+                                    At(2029, 2, 28, 20)}},
+                    MissingDayCase{"ThirtiethOfMarchEveryFebruary",
+                                   QStringLiteral("\"2027-03-30 20:00:00\";\"YM1 2 #6\""),
+                                   {At(2027, 3, 30, 20), At(2028, 2, 29, 20), At(2029, 2, 28, 20),
+                                    At(2030, 2, 28, 20), At(2031, 2, 28, 20), At(2032, 2, 29, 20)}},
+                    MissingDayCase{"ThirtyFirstOfJanuaryEverySeptember",
+                                   QStringLiteral("\"2027-01-31 20:00:00\";\"YM1 9 #3\""),
+                                   {At(2027, 1, 31, 20), At(2027, 9, 30, 20), At(2028, 9, 30, 20)}},
+                    MissingDayCase{"EndDateStillHolds",
+                                   QStringLiteral("\"2027-01-31 20:00:00\";\"YM1 2 20290227T000000Z\""),
+                                   {At(2027, 1, 31, 20), At(2027, 2, 28, 20), At(2028, 2, 29, 20)}}),
+    CaseName<MissingDayCase>);
 
 // Drives a series the way the program's timer does: every five seconds it runs what is due.
 class TimerDrivenRuns
