@@ -239,6 +239,49 @@ TEST_F(SchedulerFile, StartInTheSpringGapRunsWhenTheClockJumpsPastIt)
     EXPECT_EQ(runs, expected);
 }
 
+TEST_F(SchedulerFile, LoneCarriageReturnsEndLines)
+{
+    QString second = kEveningRace;
+    second.replace(QStringLiteral("Server 1"), QStringLiteral("Server 2"));
+    QString third = kEveningRace;
+    third.replace(QStringLiteral("Server 1"), QStringLiteral("Server 3"));
+    QFile file(fileName());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write((kEveningRace + QStringLiteral("\r") + second + QStringLiteral("\r\r\n\n") + third +
+                QStringLiteral("\r"))
+                   .toLatin1());
+    file.close();
+    auto s = scheduler();
+    EXPECT_TRUE(s->LoadFromFile(fileName(), true).isEmpty());
+    ASSERT_EQ(s->Count(), 3);
+    QStringList names;
+    for (s->First(); !s->SchedEof(); s->Next()) {
+        names.append(s->Current()->Servername);
+    }
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Server 1"), QStringLiteral("Server 2"),
+                                  QStringLiteral("Server 3")}));
+}
+
+// A line end inside a text would split its item in two on reading: it is saved as a blank, and the
+// runs of the item are still its own after loading.
+TEST_F(SchedulerFile, LineEndsInsideTextsAreSavedAsBlanks)
+{
+    auto s = scheduler();
+    s->CreateItem();
+    s->Current()->Description = QStringLiteral("first\r\nsecond\rthird\nfourth");
+    s->Current()->FTP.Login = QStringLiteral("me\r");
+    ASSERT_TRUE(s->SaveToFile(fileName()));
+    s->ItemIsStarted(At(2026, 5, 2, 12));
+    auto reread = scheduler();
+    EXPECT_TRUE(reread->LoadFromFile(fileName(), true).isEmpty());
+    ASSERT_EQ(reread->Count(), 1);
+    reread->First();
+    EXPECT_EQ(reread->Current()->Description, QStringLiteral("first  second third fourth"));
+    EXPECT_EQ(reread->Current()->FTP.Login, QStringLiteral("me "));
+    EXPECT_EQ(reread->Current()->LastRun, At(2026, 5, 2, 12));
+    EXPECT_EQ(reread->Current()->RunCount, 1);
+}
+
 TEST_F(SchedulerFile, EmptyListDeletesTheFileAndBlankLinesLoadNothing)
 {
     writeFile({QString(), QStringLiteral("  \t"), QString()});
