@@ -14,6 +14,7 @@ constexpr int kLastYear = 9999;
 // Every valid pattern has an occurrence within a few periods after the jump to the present; the cap
 // only keeps a broken one from walking for ever.
 constexpr int kMaxPeriods = 64;
+constexpr std::int64_t kMillisecondsPerDay = 86400000;
 
 std::optional<QDate> Clamped(qint64 monthIndex, int day)
 {
@@ -214,10 +215,10 @@ private:
     {
         const int month = yearlyMonth();
         const int day = fSerie.YearlyEvery;
-        // The longest the month ever is (February in a leap year): a day beyond it never comes.
-        if (month < 0 || day <= 0 || day > QDate(2000, month + 1, 1).daysInMonth()) {
+        if (month < 0 || day <= 0 || day > 31) {
             return TDateTime::never();
         }
+        // A month without the day (31 January every February) has the run on its last day.
         return everyNMonths(12, [&](qint64 startYearMonth) {
             return Clamped(startYearMonth - fStart.month() + 1 + month, day);
         });
@@ -243,27 +244,45 @@ private:
     std::int64_t fNow;
 };
 
+// The local clock's offset from UTC at a moment, in milliseconds. From a moment to the wall clock
+// the answer is unique; the other way round the C library guesses a time of the repeated autumn
+// hour from its previous conversion, so wall-clock times are turned into moments here alone.
+std::int64_t OffsetAt(std::int64_t utcMs)
+{
+    return static_cast<std::int64_t>(QDateTime::fromMSecsSinceEpoch(utcMs, Qt::LocalTime).offsetFromUtc()) *
+           1000;
+}
+
 } // namespace
 
 std::int64_t LocalInstant(TDateTime localTime)
 {
-    const QDate date = localTime.date();
-    const QTime time = localTime.time();
-    const QDateTime exact(date, time, Qt::LocalTime);
-    if (exact.isValid()) {
-        return exact.toMSecsSinceEpoch();
+    const QDateTime asUtc(localTime.date(), localTime.time(), Qt::UTC);
+    if (!asUtc.isValid()) {
+        return asUtc.toMSecsSinceEpoch();
     }
-    // Skipped by a clock change: the first wall-clock minute after it that exists.
-    QDateTime wall(date, time, Qt::UTC);
-    for (int minute = 1; minute <= 24 * 60; ++minute) {
-        wall = wall.addSecs(60);
-        const QDateTime candidate(wall.date(), QTime(wall.time().hour(), wall.time().minute()),
-                                  Qt::LocalTime);
-        if (candidate.isValid()) {
-            return candidate.toMSecsSinceEpoch();
-        }
+    const std::int64_t wall = asUtc.toMSecsSinceEpoch();
+    // A day either side of the wall-clock time lies beyond any clock change at that time.
+    const std::int64_t offsetBefore = OffsetAt(wall - kMillisecondsPerDay);
+    const std::int64_t offsetAfter = OffsetAt(wall + kMillisecondsPerDay);
+    const auto fits = [wall](std::int64_t offset) { return OffsetAt(wall - offset) == offset; };
+    // The larger offset gives the earlier moment: a time of the repeated hour is its first pass.
+    const std::int64_t earlier = std::max(offsetBefore, offsetAfter);
+    const std::int64_t later = std::min(offsetBefore, offsetAfter);
+    if (fits(earlier)) {
+        return wall - earlier;
     }
-    return QDateTime(date, time, Qt::UTC).toMSecsSinceEpoch();
+    if (fits(later) || offsetBefore >= offsetAfter) {
+        return wall - later;
+    }
+    // Skipped by the clock change: the moment the clock jumps past it, between the two readings.
+    std::int64_t low = wall - offsetAfter;   // still before the change
+    std::int64_t high = wall - offsetBefore; // already after it
+    while (high - low > 1) {
+        const std::int64_t middle = low + (high - low) / 2;
+        (OffsetAt(middle) == offsetBefore ? low : high) = middle;
+    }
+    return high;
 }
 
 TDateTime NextStartTime(const TSerie& serie, std::int32_t runCount, TDateTime lastRun, std::int64_t nowUtcMs)

@@ -7,7 +7,8 @@
 class TSerie;
 
 // The moment of a local wall-clock date-time, in milliseconds since 1970 UTC. A wall-clock time
-// that a clock change skips is the moment the clock jumps past it, so that it still comes once.
+// that a clock change skips is the moment the clock jumps past it, so that it still comes once; one
+// that the clock passes twice (the hour repeated in autumn) is always its first pass.
 std::int64_t LocalInstant(TDateTime localTime);
 
 // A start counts as due (still coming) while it is later than now minus these milliseconds.

@@ -65,29 +65,36 @@ void TSchedItem::SetDone(TDateTime now)
 QStringList TSchedItem::storedFields() const
 {
     const auto number = [](std::int32_t value) { return QString::number(value); };
-    return {Servername,
-            Description,
-            FTP.DelimitedText(),
-            Serie.DelimitedText(),
-            Filename,
-            StoredBoolText(StopServerAfterThisFlight),
-            StoredBoolText(FlightPlanFile),
-            StoredBoolText(FlightPlanFTP),
-            StoredBoolText(CloseServer),
-            StoredBoolText(ForceCloseServer),
-            StoredBoolText(ShutdownPC),
-            StoredBoolText(Hibernate),
-            ChangeName,
-            StoredBoolText(UseMultipleServers),
-            number(UseMultipleServersCount),
-            StoredBoolText(StopAfterOneFlight),
-            StoredDateTimeText(LastRun),
-            number(RunCount),
-            number(Action),
-            SayText,
-            StoredBoolText(UseNewPassword),
-            fEncodePasswords ? ScrambleText(NewPassword) : NewPassword,
-            StoredBoolText(RestartPND)};
+    QStringList fields = {Servername,
+                          Description,
+                          FTP.DelimitedText(),
+                          Serie.DelimitedText(),
+                          Filename,
+                          StoredBoolText(StopServerAfterThisFlight),
+                          StoredBoolText(FlightPlanFile),
+                          StoredBoolText(FlightPlanFTP),
+                          StoredBoolText(CloseServer),
+                          StoredBoolText(ForceCloseServer),
+                          StoredBoolText(ShutdownPC),
+                          StoredBoolText(Hibernate),
+                          ChangeName,
+                          StoredBoolText(UseMultipleServers),
+                          number(UseMultipleServersCount),
+                          StoredBoolText(StopAfterOneFlight),
+                          StoredDateTimeText(LastRun),
+                          number(RunCount),
+                          number(Action),
+                          SayText,
+                          StoredBoolText(UseNewPassword),
+                          fEncodePasswords ? ScrambleText(NewPassword) : NewPassword,
+                          StoredBoolText(RestartPND)};
+    // A line end inside a text would split the stored line in two: it is stored as a blank, which
+    // keeps the field quoted as the line end did.
+    for (QString& field : fields) {
+        field.replace(u'\r', u' ');
+        field.replace(u'\n', u' ');
+    }
+    return fields;
 }
 
 QString TSchedItem::DelimitedText() const

@@ -44,18 +44,28 @@ bool IsBlankLine(const QString& line)
     return true;
 }
 
+// CR LF, a lone LF and a lone CR each end a line, as in the program's other text files.
 QStringList ReadLines(const QString& fileName)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
         return {};
     }
-    QStringList lines = SystemCodePage::decode(file.readAll()).split(QLatin1Char('\n'));
-    for (QString& line : lines) {
-        if (line.endsWith(QLatin1Char('\r'))) {
-            line.chop(1);
+    const QString text = SystemCodePage::decode(file.readAll());
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        const QChar c = text.at(at);
+        if (c != u'\r' && c != u'\n') {
+            continue;
         }
+        lines.append(text.mid(start, at - start));
+        if (c == u'\r' && at + 1 < text.size() && text.at(at + 1) == u'\n') {
+            ++at;
+        }
+        start = at + 1;
     }
+    lines.append(text.mid(start));
     return lines;
 }
 

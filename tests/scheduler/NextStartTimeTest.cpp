@@ -170,7 +170,9 @@ INSTANTIATE_TEST_SUITE_P(
                  At(2028, 3, 1), At(2029, 2, 28, 20)},
         NextCase{"TwentyNinthOfFebruaryReturnsInLeapYears", YearlyByDate(At(2028, 2, 29, 20), 1, 29),
                  At(2031, 3, 1), At(2032, 2, 29, 20)},
-        NextCase{"ThirtiethOfFebruaryNeverRuns", YearlyByDate(At(2026, 1, 30, 20), 1, 30), At(2026, 2, 1),
+        NextCase{"ThirtiethOfFebruaryIsItsLastDay", YearlyByDate(At(2026, 1, 30, 20), 1, 30), At(2026, 2, 1),
+                 At(2026, 2, 28, 20)},
+        NextCase{"YearlyDayBeyondAnyMonthNeverRuns", YearlyByDate(At(2026, 1, 30, 20), 1, 32), At(2026, 2, 1),
                  kNever},
         NextCase{"YearlyMonthUnsetNever", YearlyByDate(At(2026, 1, 30, 20), -2, 3), At(2026, 2, 1), kNever},
         NextCase{"YearlySecondSundayOfMay",
@@ -186,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(NextStartSpeed, SeriesThatCanNeverRunAnswerAtOnce)
 {
     LocalTimeZone zone("Europe/Berlin");
-    const TSerie never[] = {MonthlyByDay(At(1900, 1, 1, 10), 1, 0), YearlyByDate(At(1900, 1, 30, 10), 1, 30),
+    const TSerie never[] = {MonthlyByDay(At(1900, 1, 1, 10), 1, 0), YearlyByDate(At(1900, 1, 30, 10), 1, 0),
                             MonthlyByWeekday(At(1900, 1, 1, 10), 1, 7, 9), Daily(At(2026, 1, 1), 2147483647),
                             WeeklyOn(At(1900, 1, 1), 2147483647, {1})};
     QElapsedTimer timer;
@@ -195,14 +197,82 @@ TEST(NextStartSpeed, SeriesThatCanNeverRunAnswerAtOnce)
         EXPECT_TRUE(NextStartTime(serie, 0, kNever, LocalInstant(At(2026, 6, 1))).isNever())
             << serie.RuleString().toStdString();
     }
+    EXPECT_EQ(
+        NextStartTime(YearlyByDate(At(1900, 1, 30, 10), 1, 30), 0, kNever, LocalInstant(At(2026, 6, 1))),
+        At(2027, 2, 28, 10));
     EXPECT_LT(timer.elapsed(), 1000);
 }
+
+// Runs each occurrence of a series a second after it comes, and returns the first count of them.
+std::vector<TDateTime> SuccessiveRuns(const TSerie& serie, int count)
+{
+    std::vector<TDateTime> runs;
+    std::int64_t now = LocalInstant(serie.StartTime) - 60000;
+    TDateTime lastRun = TDateTime::never();
+    while (static_cast<int>(runs.size()) < count) {
+        const TDateTime next = NextStartTime(serie, static_cast<int>(runs.size()), lastRun, now);
+        if (next.isNever()) {
+            break;
+        }
+        runs.push_back(next);
+        now = LocalInstant(next) + 1000;
+        lastRun = WallClock(now);
+        now += 11000;
+    }
+    return runs;
+}
+
+struct MissingDayCase
+{
+    const char* name;
+    QString stored;
+    std::vector<TDateTime> runs;
+};
+
+class YearlyOnADayTheMonthLacks : public testing::TestWithParam<MissingDayCase>
+{
+protected:
+    LocalTimeZone fZone{"Europe/Berlin"};
+};
+
+// The day of a yearly series comes from its start; in a year whose month lacks that day the run is
+// on the month's last day (29 February in leap years, 28 in the others).
+TEST_P(YearlyOnADayTheMonthLacks, RunsOnTheMonthsLastDay)
+{
+    const MissingDayCase& c = GetParam();
+    TSerie serie;
+    QString error;
+    ASSERT_TRUE(serie.SetDelimitedText(c.stored, &error)) << error.toStdString();
+    // One more asked for than expected: each case ends by its count or its end date.
+    EXPECT_EQ(SuccessiveRuns(serie, static_cast<int>(c.runs.size()) + 1), c.runs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, YearlyOnADayTheMonthLacks,
+    testing::Values(MissingDayCase{"ThirtyFirstOfJanuaryEveryFebruary",
+                                   QStringLiteral("\"2027-01-31 20:00:00\";\"YM1 2 #4\""),
+                                   {At(2027, 1, 31, 20), At(2027, 2, 28, 20), At(2028, 2, 29, 20),
+                                    At(2029, 2, 28, 20)}},
+                    MissingDayCase{"ThirtiethOfMarchEveryFebruary",
+                                   QStringLiteral("\"2027-03-30 20:00:00\";\"YM1 2 #6\""),
+                                   {At(2027, 3, 30, 20), At(2028, 2, 29, 20), At(2029, 2, 28, 20),
+                                    At(2030, 2, 28, 20), At(2031, 2, 28, 20), At(2032, 2, 29, 20)}},
+                    MissingDayCase{"ThirtyFirstOfJanuaryEverySeptember",
+                                   QStringLiteral("\"2027-01-31 20:00:00\";\"YM1 9 #3\""),
+                                   {At(2027, 1, 31, 20), At(2027, 9, 30, 20), At(2028, 9, 30, 20)}},
+                    MissingDayCase{"EndDateStillHolds",
+                                   QStringLiteral("\"2027-01-31 20:00:00\";\"YM1 2 20290227T000000Z\""),
+                                   {At(2027, 1, 31, 20), At(2027, 2, 28, 20), At(2028, 2, 29, 20)}}),
+    CaseName<MissingDayCase>);
 
 // Drives a series the way the program's timer does: every five seconds it runs what is due.
 class TimerDrivenRuns
 {
 public:
-    explicit TimerDrivenRuns(TSerie serie) : fSerie(std::move(serie)) {}
+    explicit TimerDrivenRuns(TSerie serie, TDateTime lastRun = TDateTime::never(), int runCount = 0)
+        : fSerie(std::move(serie)), fRunCount(runCount), fLastRun(lastRun)
+    {
+    }
 
     std::vector<TDateTime> runBetween(TDateTime from, TDateTime to)
     {
@@ -212,6 +282,7 @@ public:
             const std::int64_t at = next.isNever() ? 0 : LocalInstant(next);
             if (!next.isNever() && at > now - kDueMargin && at <= now) {
                 runs.push_back(next);
+                fMoments.push_back(now);
                 fLastRun = WallClock(now);
                 ++fRunCount;
             }
@@ -219,10 +290,14 @@ public:
         return runs;
     }
 
+    // The moments (milliseconds since 1970 UTC) of the runs so far.
+    const std::vector<std::int64_t>& moments() const { return fMoments; }
+
 private:
     TSerie fSerie;
-    int fRunCount = 0;
-    TDateTime fLastRun = TDateTime::never();
+    int fRunCount;
+    TDateTime fLastRun;
+    std::vector<std::int64_t> fMoments;
 };
 
 TEST(ClockChanges, DailyRunAtHalfPastTwoNeitherSkippedNorDoubled)
@@ -236,6 +311,96 @@ TEST(ClockChanges, DailyRunAtHalfPastTwoNeitherSkippedNorDoubled)
     EXPECT_EQ(
         autumn.runBetween(At(2026, 10, 24), At(2026, 10, 27)),
         (std::vector<TDateTime>{At(2026, 10, 24, 2, 30), At(2026, 10, 25, 2, 30), At(2026, 10, 26, 2, 30)}));
+}
+
+std::int64_t UtcMoment(int y, int m, int d, int h, int mi)
+{
+    return QDateTime(QDate(y, m, d), QTime(h, mi), Qt::UTC).toMSecsSinceEpoch();
+}
+
+// Turns a local wall-clock time into a moment the way any other part of the program may do it, so
+// that whatever the C library remembers of its last conversion is a summer or a winter one.
+void ConvertElsewhere(TDateTime wallClock)
+{
+    (void)QDateTime(wallClock.date(), wallClock.time(), Qt::LocalTime).toMSecsSinceEpoch();
+}
+
+struct AutumnCase
+{
+    const char* name;
+    TSerie serie;
+    TDateTime lastRun;
+};
+
+class RepeatedAutumnHour : public testing::TestWithParam<AutumnCase>
+{
+protected:
+    LocalTimeZone fZone{"Europe/Berlin"};
+};
+
+// On 29 October 2028 the clocks go back from 03:00 to 02:00: 02:30 comes twice. The run is at the
+// first 02:30 (summer time), once, whatever the last run and the conversions before.
+TEST_P(RepeatedAutumnHour, RunsOnceAtTheFirstPass)
+{
+    const AutumnCase& c = GetParam();
+    const TDateTime summer = At(2028, 7, 1, 12);
+    const TDateTime winter = At(2028, 1, 15, 12);
+    for (const auto& [first, second] : {std::pair{summer, winter}, std::pair{winter, summer}}) {
+        ConvertElsewhere(first);
+        ConvertElsewhere(second);
+        TimerDrivenRuns runs(c.serie, c.lastRun, 1);
+        EXPECT_EQ(runs.runBetween(At(2028, 10, 29), At(2028, 10, 29, 5)),
+                  std::vector<TDateTime>{At(2028, 10, 29, 2, 30)})
+            << "last conversion " << second.date().toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(runs.moments(), std::vector<std::int64_t>{UtcMoment(2028, 10, 29, 0, 30)});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RepeatedAutumnHour,
+    testing::Values(
+        AutumnCase{"DailyLastRunInSummer", Daily(At(2028, 1, 1, 2, 30), 1), At(2028, 10, 28, 2, 30, 5)},
+        AutumnCase{"DailyLastRunInWinter", Daily(At(2028, 1, 1, 2, 30), 1), At(2028, 3, 20, 2, 30, 5)},
+        AutumnCase{"WeeklyLastRunInSummer", WeeklyOn(At(2028, 1, 2, 2, 30), 1, {7}),
+                   At(2028, 10, 22, 2, 30, 5)},
+        AutumnCase{"WeeklyLastRunInWinter", WeeklyOn(At(2028, 1, 2, 2, 30), 1, {7}),
+                   At(2028, 3, 19, 2, 30, 5)},
+        AutumnCase{"LastSundayLastRunInSummer", MonthlyByWeekday(At(2028, 1, 30, 2, 30), 1, 4, 8),
+                   At(2028, 9, 24, 2, 30, 5)},
+        AutumnCase{"LastSundayLastRunInWinter", MonthlyByWeekday(At(2028, 1, 30, 2, 30), 1, 4, 8),
+                   At(2028, 2, 27, 2, 30, 5)},
+        AutumnCase{"YearlyLastRunInSummer", YearlyByDate(At(2020, 10, 29, 2, 30), 9, 29),
+                   At(2027, 10, 29, 2, 30, 5)},
+        AutumnCase{"YearlyLastRunInWinter", YearlyByDate(At(2020, 10, 29, 2, 30), 9, 29),
+                   At(2026, 10, 29, 2, 30, 5)}),
+    CaseName<AutumnCase>);
+
+TEST(ClockChanges, RepeatedWallClockTimeIsItsFirstPassWhateverCameBefore)
+{
+    LocalTimeZone zone("Europe/Berlin");
+    ConvertElsewhere(At(2028, 12, 1, 12));
+    EXPECT_EQ(LocalInstant(At(2028, 10, 29, 2, 30)), UtcMoment(2028, 10, 29, 0, 30));
+    ConvertElsewhere(At(2028, 6, 1, 12));
+    EXPECT_EQ(LocalInstant(At(2028, 10, 29, 2, 59, 59)), UtcMoment(2028, 10, 29, 0, 59) + 59000);
+    EXPECT_EQ(LocalInstant(At(2028, 10, 29, 3)), UtcMoment(2028, 10, 29, 2, 0)) << "after the change";
+    EXPECT_EQ(LocalInstant(At(2028, 10, 29, 1, 59)), UtcMoment(2028, 10, 28, 23, 59)) << "before it";
+    EXPECT_EQ(LocalInstant(At(2027, 3, 28, 2, 30)), UtcMoment(2027, 3, 28, 1, 0))
+        << "a time the spring change skips is the moment the clock jumps past it";
+}
+
+TEST(ClockChanges, FirstPassInOtherZones)
+{
+    {
+        LocalTimeZone zone("Australia/Sydney"); // summer time ends in April
+        ConvertElsewhere(At(2028, 7, 1, 12));
+        EXPECT_EQ(LocalInstant(At(2028, 4, 2, 2, 30)), UtcMoment(2028, 4, 1, 15, 30));
+    }
+    {
+        LocalTimeZone zone("Australia/Lord_Howe"); // a change of half an hour
+        ConvertElsewhere(At(2028, 7, 1, 12));
+        EXPECT_EQ(LocalInstant(At(2028, 4, 2, 1, 45)), UtcMoment(2028, 4, 1, 14, 45));
+        EXPECT_EQ(LocalInstant(At(2028, 10, 1, 2, 15)), UtcMoment(2028, 9, 30, 15, 30)) << "skipped";
+    }
 }
 
 // Random series of every kind, kept to the forms the scheduler window makes.

@@ -6,12 +6,14 @@
 #include "platform/VirtualClock.h"
 #include "scheduler/NextStartTime.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -179,6 +181,106 @@ INSTANTIATE_TEST_SUITE_P(
         BadLineCase{"BinaryBytes", QStringLiteral("\x01\x02\xff\xfe;\x7f\x03;\x05"),
                     QStringLiteral("fields, 22 or more expected")}),
     CaseName<BadLineCase>);
+
+// Older files in a regional form with two-digit years were written in this century.
+TEST_F(SchedulerFile, TwoDigitYearsReadInThisCentury)
+{
+    QString older = kEveningRace;
+    older.replace(QStringLiteral("15.03.2012"), QStringLiteral("15.03.12"))
+        .replace(QStringLiteral("01.01.1900"), QStringLiteral("\"16.03.12 20:00:05\""));
+    QString never = kEveningRace;
+    never.replace(QStringLiteral("01.01.1900"), QStringLiteral("01.01.00"));
+    writeFile({older, never});
+    auto s = scheduler();
+    EXPECT_TRUE(s->LoadFromFile(fileName(), true).isEmpty());
+    ASSERT_EQ(s->Count(), 2);
+    s->First();
+    EXPECT_EQ(s->Current()->Serie.StartTime, At(2012, 3, 15, 20));
+    EXPECT_EQ(s->Current()->LastRun, At(2012, 3, 16, 20, 0, 5));
+    s->Next();
+    EXPECT_TRUE(s->Current()->LastRun.isNever()) << "the empty date written with a two-digit year";
+}
+
+// A start time that the spring clock change skips loads, and the item runs once, at the moment the
+// clock jumps past it (03:00 summer time); a daily series goes on at its own time.
+TEST_F(SchedulerFile, StartInTheSpringGapRunsWhenTheClockJumpsPastIt)
+{
+    QString once = kEveningRace;
+    once.replace(QStringLiteral("15.03.2012 20:00:00"), QStringLiteral("2027-03-28 02:30:00"))
+        .replace(QStringLiteral(";\"\"D1 #10\"\""), QStringLiteral(";")); // not repeating
+    QString daily = kEveningRace;
+    daily.replace(QStringLiteral("15.03.2012 20:00:00"), QStringLiteral("28.03.2027 02:30:00"))
+        .replace(QStringLiteral("Server 1"), QStringLiteral("Server 2"));
+    writeFile({once, daily});
+    auto s = scheduler();
+    EXPECT_TRUE(s->LoadFromFile(fileName(), true).isEmpty());
+    ASSERT_EQ(s->Count(), 2);
+
+    std::vector<std::pair<QString, std::int64_t>> runs;
+    const std::int64_t from = QDateTime(QDate(2027, 3, 27), QTime(23, 0), Qt::UTC).toMSecsSinceEpoch();
+    for (std::int64_t now = from; now < from + 2 * 86400000LL; now += 5000) {
+        fClock.setUtcMilliseconds(now);
+        for (s->First(); !s->SchedEof(); s->Next()) {
+            if (s->IsStartingNow(s->NextStartTime())) {
+                runs.emplace_back(s->Current()->Servername, now);
+                s->ItemIsStarted(
+                    TDateTime::fromQDateTime(QDateTime::fromMSecsSinceEpoch(now, Qt::LocalTime)));
+            }
+        }
+    }
+    const auto utc = [](int d, int h) {
+        return QDateTime(QDate(2027, 3, d), QTime(h, 0), Qt::UTC).toMSecsSinceEpoch();
+    };
+    const std::vector<std::pair<QString, std::int64_t>> expected = {
+        {QStringLiteral("Server 1"), utc(28, 1)}, // 03:00 summer time
+        {QStringLiteral("Server 2"), utc(28, 1)},
+        {QStringLiteral("Server 2"), utc(29, 0) + 1800000}, // 02:30 summer time
+    };
+    EXPECT_EQ(runs, expected);
+}
+
+TEST_F(SchedulerFile, LoneCarriageReturnsEndLines)
+{
+    QString second = kEveningRace;
+    second.replace(QStringLiteral("Server 1"), QStringLiteral("Server 2"));
+    QString third = kEveningRace;
+    third.replace(QStringLiteral("Server 1"), QStringLiteral("Server 3"));
+    QFile file(fileName());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write((kEveningRace + QStringLiteral("\r") + second + QStringLiteral("\r\r\n\n") + third +
+                QStringLiteral("\r"))
+                   .toLatin1());
+    file.close();
+    auto s = scheduler();
+    EXPECT_TRUE(s->LoadFromFile(fileName(), true).isEmpty());
+    ASSERT_EQ(s->Count(), 3);
+    QStringList names;
+    for (s->First(); !s->SchedEof(); s->Next()) {
+        names.append(s->Current()->Servername);
+    }
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Server 1"), QStringLiteral("Server 2"),
+                                  QStringLiteral("Server 3")}));
+}
+
+// A line end inside a text would split its item in two on reading: it is saved as a blank, and the
+// runs of the item are still its own after loading.
+TEST_F(SchedulerFile, LineEndsInsideTextsAreSavedAsBlanks)
+{
+    auto s = scheduler();
+    s->CreateItem();
+    s->Current()->Description = QStringLiteral("first\r\nsecond\rthird\nfourth");
+    s->Current()->FTP.Login = QStringLiteral("me\r");
+    ASSERT_TRUE(s->SaveToFile(fileName()));
+    s->ItemIsStarted(At(2026, 5, 2, 12));
+    auto reread = scheduler();
+    EXPECT_TRUE(reread->LoadFromFile(fileName(), true).isEmpty());
+    ASSERT_EQ(reread->Count(), 1);
+    reread->First();
+    EXPECT_EQ(reread->Current()->Description, QStringLiteral("first  second third fourth"));
+    EXPECT_EQ(reread->Current()->FTP.Login, QStringLiteral("me "));
+    EXPECT_EQ(reread->Current()->LastRun, At(2026, 5, 2, 12));
+    EXPECT_EQ(reread->Current()->RunCount, 1);
+}
 
 TEST_F(SchedulerFile, EmptyListDeletesTheFileAndBlankLinesLoadNothing)
 {
