@@ -30,7 +30,7 @@ void BM_NextStartOfThousandTenYearOldSeries(benchmark::State& state)
     for (int i = 0; i < count; ++i) {
         scheduler.CreateItem();
         TSchedItem& item = *scheduler.Current();
-        // Days up to the 28th: a yearly series on a day its month lacks never runs.
+        // Days up to the 28th, which every month has.
         const QDate start(now.date().year() - 10, 1 + i % 12, 1 + i % 28);
         item.Serie.StartTime = TDateTime::fromDateAndTime(start, QTime(i % 24, (i * 7) % 60));
         QString rule = kRules[static_cast<std::size_t>(i) % std::size(kRules)];
