@@ -198,9 +198,11 @@ std::optional<std::u16string> Win32WindowSystem::lineAt(WindowHandle box, int in
     if (size == 0) {
         return std::u16string();
     }
-    // EM_GETLINE takes the buffer's size in its first unit and writes no terminating null.
-    std::wstring buffer(std::max<std::size_t>(size, 2), L'\0');
-    buffer[0] = static_cast<wchar_t>(size);
+    // EM_GETLINE takes the buffer's size in its first unit and writes no terminating null. Across
+    // processes the size has been taken for bytes (Wine): the buffer is twice the line, and the line is
+    // cut to its length afterwards.
+    std::wstring buffer(std::min<std::size_t>(2 * size + 2, 0xFFFF), L'\0');
+    buffer[0] = static_cast<wchar_t>(buffer.size());
     const std::optional<std::intptr_t> copied =
         send(box, EM_GETLINE, static_cast<WPARAM>(index), reinterpret_cast<std::intptr_t>(buffer.data()));
     if (!copied) {
