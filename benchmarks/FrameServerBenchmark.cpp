@@ -1,6 +1,7 @@
 // One supervision cycle of a unit whose server runs a race with a full output box (64 KB) and three new
 // lines per cycle, beside the window reads of that cycle alone: what the cycle adds to the reads is the
-// unit's own cost.
+// unit's own cost. And one cycle with 10 and with 1,000 lines in the output box, with and without new
+// lines: the cost of a cycle should not grow with the box.
 
 #include "../tests/supervision/VirtualTime.h"
 #include "serverwindow/CondorTranslation.h"
@@ -57,7 +58,9 @@ void EnsureApplication()
 class TRaceSetup
 {
 public:
-    TRaceSetup()
+    // boxLines: the output box keeps that many of its newest lines and is full once the race runs; 0:
+    // it keeps all and is filled to 64 KB.
+    explicit TRaceSetup(int boxLines = 0)
     {
         EnsureApplication();
         const std::filesystem::path folder = fFolder.filePath(u"Server"_s).toStdString();
@@ -67,7 +70,8 @@ public:
         options.scenario = RaceScenario();
         simulator::installServerFolder(folder, {}, options);
         std::ofstream(folder / "CondorDedicated.exe") << "simulated";
-        std::ofstream(folder / "simulator.ini", std::ios::app) << "RaceMinutes=6000\r\nOutputLines=100000\r\n";
+        std::ofstream(folder / "simulator.ini", std::ios::app)
+            << "RaceMinutes=6000\r\nOutputLines=" << (boxLines > 0 ? boxLines : 100000) << "\r\n";
 
         fConfig.Configuration.Timeout = 10;
         fConfig.Configuration.DedicatedServers.resize(1);
@@ -91,7 +95,12 @@ public:
         if (fUnit->GetStatus() != 4) {
             throw std::runtime_error("the race did not start");
         }
-        FillOutputBox();
+        if (boxLines > 0) {
+            KeepNewestLines(boxLines);
+        } else {
+            FillOutputBox();
+        }
+        Cycle();
         Cycle();
         fReader = std::make_unique<TServerOutputInterpreter>(fWindows, fReaderUsers, *fUnit, fConfig.Configuration, 0);
     }
@@ -142,6 +151,15 @@ private:
         line += QString::number(number).toStdU16String();
         line.resize(kLineLength, u'.');
         return line;
+    }
+
+    // A full box: the server drops its oldest lines for each new one from now on.
+    void KeepNewestLines(int count)
+    {
+        for (int line = 0; line < count; ++line) {
+            Server().injectOutput(ChatLine(++fLineNumber));
+        }
+        fTime.RunFor(10);
     }
 
     void FillOutputBox()
@@ -196,5 +214,32 @@ void BM_WindowReadsOfThatCycle(benchmark::State& state)
     }
 }
 BENCHMARK(BM_WindowReadsOfThatCycle)->Unit(benchmark::kMicrosecond);
+
+// A cycle with three new lines in a full box of range(0) lines.
+void BM_CycleWithNewLines(benchmark::State& state)
+{
+    TRaceSetup setup(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        setup.NewLines();
+        setup.RefreshHandles();
+        state.ResumeTiming();
+        setup.Unit().CheckServer();
+    }
+}
+BENCHMARK(BM_CycleWithNewLines)->Arg(10)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// A cycle in which nothing new was written, in a full box of range(0) lines.
+void BM_CycleWithoutNewLines(benchmark::State& state)
+{
+    TRaceSetup setup(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        setup.RefreshHandles();
+        state.ResumeTiming();
+        setup.Unit().CheckServer();
+    }
+}
+BENCHMARK(BM_CycleWithoutNewLines)->Arg(10)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -195,6 +195,18 @@ std::u16string FakeWindowSystem::windowText(WindowHandle window, std::size_t buf
     return model != nullptr ? model->text(window, bufferSize) : std::u16string();
 }
 
+int FakeWindowSystem::editLineCount(WindowHandle box)
+{
+    simulator::WindowModel* model = modelOf(box);
+    return model != nullptr ? model->lineCount(box) : 0;
+}
+
+std::u16string FakeWindowSystem::editLine(WindowHandle box, int index)
+{
+    simulator::WindowModel* model = modelOf(box);
+    return model != nullptr ? model->line(box, index) : std::u16string();
+}
+
 std::u16string FakeWindowSystem::className(WindowHandle window)
 {
     const simulator::WindowModel* model = shapeOf(window);

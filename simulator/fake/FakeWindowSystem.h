@@ -73,6 +73,9 @@ public:
     int listBoxItemLength(WindowHandle listBox, int index) override;
     std::u16string listBoxItem(WindowHandle listBox, int index) override;
 
+    int editLineCount(WindowHandle box) override;
+    std::u16string editLine(WindowHandle box, int index) override;
+
     bool setWindowText(WindowHandle window, const std::u16string& text) override;
     bool postMouse(WindowHandle window, MouseMessage message, std::int32_t x, std::int32_t y) override;
     bool postKeyDownEnter(WindowHandle window) override;

@@ -58,6 +58,18 @@ std::optional<std::int32_t> number32(const std::string& word)
     return static_cast<std::int32_t>(*value);
 }
 
+std::string editLinesFrom(const WindowModel& model, WindowHandle window, std::int32_t first)
+{
+    platform::EditLines read;
+    read.count = model.lineCount(window);
+    if (first >= 0 && first <= read.count && read.count - first <= platform::kMaxEditLinesRead) {
+        for (std::int32_t index = first; index < read.count; ++index) {
+            read.lines.push_back(model.line(window, index));
+        }
+    }
+    return platform::formatEditLines(read);
+}
+
 } // namespace
 
 WindowRequestHandler::WindowRequestHandler(SimulatedServer& server, Faults faults)
@@ -116,6 +128,16 @@ std::string WindowRequestHandler::windowRequest(const std::string& verb, WindowH
     if (verb == "text") {
         const std::optional<std::int64_t> size = platform::parseProtocolNumber(rest);
         return size && *size >= 0 ? okText(model.text(window, static_cast<std::size_t>(*size))) : kBadRequest;
+    }
+    if (verb == "linecount") {
+        return ok(static_cast<long long>(model.lineCount(window)));
+    }
+    if (verb == "line" || verb == "lines") {
+        const std::optional<std::int32_t> index = number32(rest);
+        if (!index) {
+            return kBadRequest;
+        }
+        return verb == "line" ? okText(model.line(window, *index)) : "ok " + editLinesFrom(model, window, *index);
     }
     if (verb == "class") {
         return okText(model.className(window));

@@ -122,6 +122,7 @@ void WindowModel::setText(WindowHandle window, const std::u16string& text)
 {
     if (Window* found = find(window)) {
         found->layout.text = text;
+        found->linesKnown = false;
         if (fObserver != nullptr) {
             fObserver->textChanged(window);
         }
@@ -132,10 +133,88 @@ void WindowModel::appendText(WindowHandle window, const std::u16string& text)
 {
     if (Window* found = find(window)) {
         found->layout.text += text;
+        // The last two lines may change (a CR followed by an LF ends one line): index again from there.
+        if (found->linesKnown) {
+            std::vector<std::pair<std::size_t, std::size_t>>& lines = found->lines;
+            lines.resize(lines.size() > 2 ? lines.size() - 2 : 0);
+            found->linesKnown = !lines.empty();
+        }
         if (fObserver != nullptr) {
             fObserver->textChanged(window);
         }
     }
+}
+
+void WindowModel::eraseLeadingText(WindowHandle window, std::size_t count)
+{
+    Window* found = find(window);
+    if (found == nullptr) {
+        return;
+    }
+    std::u16string& text = found->layout.text;
+    count = std::min(count, text.size());
+    text.erase(0, count);
+    // Lines that began in the erased part are gone (a line cut in the middle is read again).
+    auto& lines = found->lines;
+    const auto kept = std::find_if(lines.begin(), lines.end(), [count](const auto& line) { return line.first > count; });
+    const bool cutInALine = kept == lines.begin() || (kept - 1)->first != count;
+    if (!found->linesKnown || cutInALine) {
+        found->linesKnown = false;
+    } else {
+        lines.erase(lines.begin(), kept - 1);
+        for (auto& line : lines) {
+            line.first -= count;
+        }
+    }
+    if (fObserver != nullptr) {
+        fObserver->textChanged(window);
+    }
+}
+
+const std::vector<std::pair<std::size_t, std::size_t>>& WindowModel::linesOf(const Window& window)
+{
+    const std::u16string& text = window.layout.text;
+    std::vector<std::pair<std::size_t, std::size_t>>& lines = window.lines;
+    if (!window.linesKnown) {
+        lines.clear();
+    }
+    std::size_t start = lines.empty() ? 0 : lines.back().first;
+    if (!lines.empty()) {
+        lines.pop_back();
+    }
+    for (std::size_t at = start; at < text.size(); ++at) {
+        if (text[at] != u'\r' && text[at] != u'\n') {
+            continue;
+        }
+        lines.emplace_back(start, at - start);
+        if (text[at] == u'\r' && at + 1 < text.size() && text[at + 1] == u'\n') {
+            ++at;
+        }
+        start = at + 1;
+    }
+    lines.emplace_back(start, text.size() - start);
+    window.linesKnown = true;
+    return lines;
+}
+
+int WindowModel::lineCount(WindowHandle window) const
+{
+    const Window* found = find(window);
+    return found != nullptr ? static_cast<int>(linesOf(*found).size()) : 0;
+}
+
+std::u16string WindowModel::line(WindowHandle window, int index) const
+{
+    const Window* found = find(window);
+    if (found == nullptr || index < 0) {
+        return std::u16string();
+    }
+    const auto& lines = linesOf(*found);
+    if (static_cast<std::size_t>(index) >= lines.size()) {
+        return std::u16string();
+    }
+    const auto [start, length] = lines[static_cast<std::size_t>(index)];
+    return found->layout.text.substr(start, std::min(length, platform::kMaxEditLineLength));
 }
 
 std::u16string WindowModel::className(WindowHandle window) const

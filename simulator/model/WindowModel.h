@@ -54,6 +54,13 @@ public:
     std::u16string text(platform::WindowHandle window, std::size_t bufferSize) const;
     void setText(platform::WindowHandle window, const std::u16string& text);
     void appendText(platform::WindowHandle window, const std::u16string& text);
+    // Removes the first count characters, as a box that drops its oldest lines does.
+    void eraseLeadingText(platform::WindowHandle window, std::size_t count);
+    // The text's lines as an edit box numbers them: CR LF, CR or LF end a line, a text that ends with a
+    // line end has an empty last line, and an empty text has one empty line. 0 lines for no window.
+    int lineCount(platform::WindowHandle window) const;
+    // The line without its end, cut at kMaxEditLineLength; empty for a line the text does not have.
+    std::u16string line(platform::WindowHandle window, int index) const;
     // Cut at kMaxClassNameLength characters, as the class-name query of the system does.
     std::u16string className(platform::WindowHandle window) const;
     platform::Rect rect(platform::WindowHandle window) const;
@@ -83,7 +90,14 @@ private:
         std::vector<std::u16string> items;
         std::vector<platform::WindowHandle> children;
         MessageHandler handler;
+        // Where each line of the text begins and how long it is; rebuilt when the text is replaced,
+        // extended when it grows, so that reading lines stays cheap for a long output.
+        mutable std::vector<std::pair<std::size_t, std::size_t>> lines;
+        mutable bool linesKnown = false;
     };
+
+    // The line spans of the window's text, brought up to date.
+    static const std::vector<std::pair<std::size_t, std::size_t>>& linesOf(const Window& window);
 
     const Window* find(platform::WindowHandle window) const;
     Window* find(platform::WindowHandle window);

@@ -85,24 +85,23 @@ void ServerWindow::appendOutput(const std::u16string& line)
     if (fOutput == 0) {
         return;
     }
-    const std::u16string text = fModel.text(fOutput);
+    const bool empty = fModel.text(fOutput, 2).empty();
+    fModel.appendText(fOutput, empty ? line : u"\r\n" + line);
     if (fOutputLimit <= 0) {
-        fModel.appendText(fOutput, text.empty() ? line : u"\r\n" + line);
         return;
     }
-    std::u16string kept = text.empty() ? line : text + u"\r\n" + line;
+    // A full box drops its oldest lines, keeping the text of the others where it is.
+    const std::u16string text = fModel.text(fOutput);
     std::size_t lines = 1;
-    for (std::size_t at = kept.find(u"\r\n"); at != std::u16string::npos; at = kept.find(u"\r\n", at + 2)) {
+    for (std::size_t at = text.find(u"\r\n"); at != std::u16string::npos; at = text.find(u"\r\n", at + 2)) {
         ++lines;
     }
     std::size_t cut = 0;
     for (; lines > static_cast<std::size_t>(fOutputLimit); --lines) {
-        cut = kept.find(u"\r\n", cut) + 2;
+        cut = text.find(u"\r\n", cut) + 2;
     }
-    if (cut == 0) {
-        fModel.appendText(fOutput, text.empty() ? line : u"\r\n" + line);
-    } else {
-        fModel.setText(fOutput, kept.substr(cut));
+    if (cut > 0) {
+        fModel.eraseLeadingText(fOutput, cut);
     }
 }
 

@@ -29,6 +29,20 @@ std::vector<std::u16string> WindowSystem::listBoxItems(WindowHandle listBox)
     return items;
 }
 
+std::optional<EditLines> WindowSystem::editLines(WindowHandle box, int first)
+{
+    EditLines read;
+    read.count = editLineCount(box);
+    if (read.count <= 0 || first < 0 || first > read.count || read.count - first > kMaxEditLinesRead) {
+        return std::nullopt;
+    }
+    read.lines.reserve(static_cast<std::size_t>(read.count - first));
+    for (int index = first; index < read.count; ++index) {
+        read.lines.push_back(editLine(box, index));
+    }
+    return read;
+}
+
 bool WindowSystem::bringWindowToFront(WindowHandle window)
 {
     if (!isWindow(window)) {

@@ -3,6 +3,7 @@
 #include "platform/WindowTypes.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,18 @@ public:
     virtual std::u16string listBoxItem(WindowHandle listBox, int index) = 0;
     // The items in order, at most kMaxListBoxItems of them.
     std::vector<std::u16string> listBoxItems(WindowHandle listBox);
+
+    // --- multi-line edit boxes (EM_GETLINECOUNT, EM_GETLINE) ---
+    // The box's line count; 0 for a window that does not exist or does not answer.
+    virtual int editLineCount(WindowHandle box) = 0;
+    // One line of the box without its line end, at most kMaxEditLineLength characters; empty for a line
+    // the box does not have.
+    virtual std::u16string editLine(WindowHandle box, int index) = 0;
+    // The line count and the lines from first to the last, in one reading where the backend can.
+    // Nothing when they cannot be read as the box's own lines: the window does not answer, first lies
+    // beyond the count, more than kMaxEditLinesRead lines are asked for, or the box wrapped one of them
+    // onto the next line.
+    virtual std::optional<EditLines> editLines(WindowHandle box, int first);
 
     // --- writing and messages ---
     virtual bool setWindowText(WindowHandle window, const std::u16string& text) = 0;

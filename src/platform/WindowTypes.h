@@ -56,6 +56,20 @@ constexpr std::size_t kMaxListBoxItemLength = 4096;
 constexpr std::size_t kMaxWindowTextLength = std::size_t{8} * 1024 * 1024;
 constexpr std::size_t kMaxChildWindows = 4096;
 
+// The lines of a multi-line edit box read in one go: the box's line count and its lines from one line
+// on. Lines are numbered as the box numbers them; a box whose text ends with a line end has an empty
+// last line, and an empty box has one empty line.
+struct EditLines
+{
+    int count = 0;
+    std::vector<std::u16string> lines;
+};
+
+// At most this many lines of an edit box are read at once, each at most kMaxEditLineLength characters
+// (a longer line reads cut).
+constexpr int kMaxEditLinesRead = 4096;
+constexpr std::size_t kMaxEditLineLength = 65535;
+
 // The class-name buffer of GetClassNameW: longer class names are cut to this many characters.
 constexpr std::size_t kMaxClassNameLength = 256;
 

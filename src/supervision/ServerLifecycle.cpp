@@ -33,8 +33,20 @@ const QString kPortFailure = u"Dedicated server could not be started."_s;
 const QString kServerRestarting = u"Dedicated server restarting."_s;
 // While waiting for the "Confirm" box, the output is read this seldom (it is the costly look).
 constexpr int kLooksPerOutputRead = 10;
+// A server that has not answered within this time is a slow one: it is looked at this seldom from then
+// on, so that a slow server costs little, while a fast one is seen at the first pace.
+constexpr std::uint32_t kQuickLooksMs = 1000;
+constexpr std::uint32_t kSlowLookMs = 100;
 
 } // namespace
+
+std::uint32_t TServerLifecycle::LookPause(std::uint32_t pace, std::uint32_t startTick, std::uint32_t limitMs) const
+{
+    const std::uint32_t waited = Since(startTick);
+    const std::uint32_t pause = waited < kQuickLooksMs ? pace : std::max(pace, kSlowLookMs);
+    // The last look comes when the time is up, not a pause later.
+    return waited < limitMs ? std::max<std::uint32_t>(1, std::min(pause, limitMs - waited)) : pause;
+}
 
 TServerLifecycle::TServerLifecycle(Parts parts, int serverIndex) : fParts(parts), fServerIndex(serverIndex)
 {
@@ -284,7 +296,7 @@ TAsyncTask<bool> TServerLifecycle::ExecuteDedicatedServer()
                 ServerDirectory()));
             co_return false;
         }
-        co_await fParts.Waits.Sleep(kWindowLookMs);
+        co_await fParts.Waits.Sleep(LookPause(kWindowLookMs, waitStart, TimeoutMs()));
     }
     const QString directory = ServerDirectory();
     const QString program = TCondorWindow::ExecutablePath(directory);
@@ -319,7 +331,7 @@ TAsyncTask<bool> TServerLifecycle::WaitForCompleteServerWindow(int milliseconds)
         if (Since(start) >= limit) {
             co_return false;
         }
-        co_await fParts.Waits.Sleep(kWindowLookMs);
+        co_await fParts.Waits.Sleep(LookPause(kWindowLookMs, start, limit));
     }
 }
 
@@ -389,7 +401,7 @@ TAsyncTask<TServerLifecycle::StartTaskResult> TServerLifecycle::StartTaskDedicat
             failed = true;
         }
         if (!loaded && !failed) {
-            co_await fParts.Waits.Sleep(kWindowLookMs);
+            co_await fParts.Waits.Sleep(LookPause(kWindowLookMs, start, TimeoutMs()));
         }
     }
 
@@ -467,7 +479,7 @@ TAsyncTask<bool> TServerLifecycle::StopFlight()
             TaskStopped(u"The server ended the race itself and loads its next flight plan."_s);
             co_return true;
         }
-        co_await fParts.Waits.Sleep(kBoxLookMs);
+        co_await fParts.Waits.Sleep(LookPause(kBoxLookMs, start, TimeoutMs()));
         box = GetPopupBoxHWND(kConfirmTitle);
     }
     if (box == 0) {
@@ -475,8 +487,10 @@ TAsyncTask<bool> TServerLifecycle::StopFlight()
         co_return false;
     }
     fParts.Windows.postKeyDownEnter(box);
+    const std::uint32_t confirmed = fParts.Clock.tickCount();
+    const std::uint32_t leftAfterConfirm = TimeoutMs() - std::min(TimeoutMs(), Since(start));
     while (GetPopupBoxHWND(kConfirmTitle) != 0 && Since(start) < TimeoutMs()) {
-        co_await fParts.Waits.Sleep(kBoxLookMs);
+        co_await fParts.Waits.Sleep(LookPause(kBoxLookMs, confirmed, leftAfterConfirm));
     }
     TaskStopped(u"Stopped task on CDS."_s);
     co_return true;
@@ -522,7 +536,7 @@ TAsyncTask<bool> TServerLifecycle::TerminateDedicatedServer()
     std::uint32_t start = fParts.Clock.tickCount();
     platform::WindowHandle box = GetPopupBoxHWND(kConfirmTitle);
     while (fParts.Windows.isWindow(main) && box == 0 && Since(start) < TimeoutMs()) {
-        co_await fParts.Waits.Sleep(kCloseLookMs);
+        co_await fParts.Waits.Sleep(LookPause(kCloseLookMs, start, TimeoutMs()));
         box = GetPopupBoxHWND(kConfirmTitle);
     }
     if (fParts.Windows.isWindow(main) && box != 0) {

@@ -203,6 +203,9 @@ private:
     void WriteText(const QString& line);
     std::uint32_t TimeoutMs() const;
     std::uint32_t Since(std::uint32_t startTick) const;
+    // The pause before the next look of a wait that began at startTick and ends after limitMs: the
+    // given pace at first, slower once the server has kept us waiting, never past the limit.
+    std::uint32_t LookPause(std::uint32_t pace, std::uint32_t startTick, std::uint32_t limitMs) const;
 
     Parts fParts;
     int fServerIndex;

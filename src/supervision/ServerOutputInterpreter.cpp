@@ -51,8 +51,14 @@ TServerOutputInterpreter::TServerOutputInterpreter(platform::WindowSystem& windo
                                                    TServerOutputHandler& handler,
                                                    TConfiguration& configuration, int serverIndex)
     : fWindows(windows), fUsers(users), fHandler(handler), fConfiguration(configuration),
-      fServerIndex(serverIndex)
+      fServerIndex(serverIndex), fOutputReader(windows, static_cast<qsizetype>(kOutputReadLimit - 1))
 {
+}
+
+void TServerOutputInterpreter::SetReadByLines(bool byLines)
+{
+    fReadByLines = byLines;
+    fOutputReader.Forget();
 }
 
 // --- reading the window ---
@@ -62,9 +68,17 @@ void TServerOutputInterpreter::ReadServerWindow(platform::WindowHandle serverBox
 {
     TTraceScope trace("TServerOutputInterpreter.ReadServerWindow");
     ReadListBox(serverBox, fServerStatusList);
-    QString text = ReadOutputText(serverOutput);
-    // Most cycles find the output unchanged: keep the snapshot's lines instead of splitting again.
-    fServerText = text == fLastServerText.Text() ? fLastServerText : TServerTextLines(std::move(text));
+    std::optional<TServerTextLines> lines = fReadByLines ? fOutputReader.ReadNewLines(serverOutput) : std::nullopt;
+    const bool whole = !lines;
+    if (whole) {
+        lines = TServerTextLines(ReadOutputText(serverOutput));
+    }
+    // Most cycles find the output unchanged: keep the snapshot itself, which the next comparison
+    // recognises without looking at its lines.
+    fServerText = lines->SameLines(fLastServerText) ? fLastServerText : std::move(*lines);
+    if (whole && fReadByLines) {
+        fOutputReader.Synchronise(serverOutput, fServerText);
+    }
 }
 
 void TServerOutputInterpreter::ReadListBox(platform::WindowHandle listBox, QStringList& list)

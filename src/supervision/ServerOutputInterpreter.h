@@ -2,6 +2,7 @@
 
 #include "platform/WindowTypes.h"
 #include "supervision/EventKinds.h"
+#include "supervision/ServerOutputReader.h"
 #include "supervision/ServerTextLines.h"
 
 #include <QString>
@@ -60,6 +61,8 @@ public:
     bool FirstRun() const { return fFirstRun; }
     void SetFirstRun(bool firstRun) { fFirstRun = firstRun; }
     void SetServerIndex(int serverIndex) { fServerIndex = serverIndex; }
+    // Off: the output box is read whole every cycle instead of line by line (for comparisons).
+    void SetReadByLines(bool byLines);
 
 private:
     QString ReadOutputText(platform::WindowHandle serverOutput);
@@ -90,6 +93,8 @@ private:
     TConfiguration& fConfiguration;
     int fServerIndex;
 
+    TServerOutputReader fOutputReader;
+    bool fReadByLines = true;
     TServerTextLines fServerText;
     TServerTextLines fLastServerText;
     QStringList fServerStatusList;

@@ -60,6 +60,26 @@ TEST(WindowProtocolTest, WindowDescriptionsSurviveTheTripWithBlanksInClassNames)
     }
 }
 
+TEST(WindowProtocolTest, EditLinesSurviveTheTripWithEmptyLinesAndBlanks)
+{
+    const platform::EditLines read{7, {u"Tom: a \\ b", u"", u" two  blanks ", u"\u00e4"}};
+    const std::optional<platform::EditLines> back = platform::parseEditLines(platform::formatEditLines(read));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->count, 7);
+    EXPECT_EQ(back->lines, read.lines);
+    for (const std::string broken : {"", "x", "-1", "3 5 ab", "3 x ab", "3 -2 ab"}) {
+        EXPECT_FALSE(platform::parseEditLines(broken)) << broken;
+    }
+}
+
+TEST(WindowProtocolTest, BrokenUtf8AndLoneEscapesDecodeAsBefore)
+{
+    EXPECT_EQ(platform::unescapeProtocolText("a\\qb\\"), u"aqb\\");
+    EXPECT_EQ(platform::unescapeProtocolText("\xC3\\n\xA4"), u"\uFFFD\n\uFFFD");
+    EXPECT_EQ(platform::fromUtf8("\xF0\x9F\x9B\xA9\xE2\x82"), u"\U0001F6E9\uFFFD\uFFFD");
+    EXPECT_EQ(platform::toUtf8(u"\xD800x\u00e4"), "\xEF\xBF\xBDx\xC3\xA4");
+}
+
 TEST(DesktopWindowSystemTest, ControlsAreDescribedInOneGoAsEachWouldBeAlone)
 {
     TemporaryFolder folder;

@@ -155,6 +155,53 @@ void outputTextIsReadWholeUpToTheMessageLimit(SimulatorHarness& harness, Scenari
     checks.expectEqual(windows.windowText(server.window.output, 1), u"", "text into a buffer of one");
 }
 
+// The box's text split at its line ends, as an edit box numbers its lines.
+std::vector<std::u16string> splitAtLineEnds(const std::u16string& text)
+{
+    std::vector<std::u16string> lines(1);
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (text[at] == u'\r' && at + 1 < text.size() && text[at + 1] == u'\n') {
+            lines.emplace_back();
+            ++at;
+        } else {
+            lines.back() += text[at];
+        }
+    }
+    return lines;
+}
+
+void outputBoxGivesItsLinesByNumber(SimulatorHarness& harness, ScenarioChecks& checks)
+{
+    RunningServer server(harness, checks, contractOptions());
+    if (!server.started()) {
+        return;
+    }
+    platform::WindowSystem& windows = harness.windows();
+    const WindowHandle output = server.window.output;
+    harness.injectOutput(server.process, u"Tom: a\\b \u00e4\u00f6 \U0001F6E9");
+    harness.injectOutput(server.process, u"");
+    harness.injectOutput(server.process, u"Tom landed.");
+    checks.expect(server.outputShows(u"Tom landed."), "the last line");
+    const std::vector<std::u16string> lines = splitAtLineEnds(windows.windowText(output));
+    const int count = windows.editLineCount(output);
+    if (!checks.expectEqual(count, static_cast<int>(lines.size()), "line count") || count < 3) {
+        return;
+    }
+    checks.expectEqual(windows.editLine(output, count - 1), u"Tom landed.", "the last line by number");
+    checks.expectEqual(windows.editLine(output, count - 2), u"", "an empty line");
+    checks.expectEqual(windows.editLine(output, count), u"", "a line the box lacks");
+    const std::optional<platform::EditLines> tail = windows.editLines(output, count - 3);
+    if (checks.expect(tail.has_value(), "the last three lines in one go")) {
+        checks.expectEqual(tail->count, count, "line count of the reading");
+        checks.expectEqual(tail->lines, std::vector<std::u16string>(lines.end() - 3, lines.end()), "the lines");
+    }
+    const std::optional<platform::EditLines> none = windows.editLines(output, count);
+    checks.expect(none.has_value() && none->lines.empty(), "no lines from the count on");
+    checks.expect(!windows.editLines(output, count + 1).has_value(), "lines beyond the count");
+    checks.expectEqual(windows.editLineCount(0), 0, "line count of no window");
+    checks.expect(!windows.editLines(0, 0).has_value(), "lines of no window");
+}
+
 void typedChatAppearsAsAChatLineAndEmptiesTheInputBox(SimulatorHarness& harness, ScenarioChecks& checks)
 {
     RunningServer server(harness, checks, contractOptions());
@@ -527,6 +574,7 @@ const std::vector<Scenario>& windowSeamContract()
         {"MainWindowHasTheControlsWhereTheWindowMapLooks", mainWindowHasTheControlsWhereTheWindowMapLooks},
         {"ListBoxesGiveCountLengthAndItems", listBoxesGiveCountLengthAndItems},
         {"OutputTextIsReadWholeUpToTheMessageLimit", outputTextIsReadWholeUpToTheMessageLimit},
+        {"OutputBoxGivesItsLinesByNumber", outputBoxGivesItsLinesByNumber},
         {"TypedChatAppearsAsAChatLineAndEmptiesTheInputBox", typedChatAppearsAsAChatLineAndEmptiesTheInputBox},
         {"StartButtonLoadsATaskAndStopAsksForConfirmation", startButtonLoadsATaskAndStopAsksForConfirmation},
         {"ConfirmBoxButtonsAnswerWhenClicked", confirmBoxButtonsAnswerWhenClicked},

@@ -58,6 +58,8 @@ public:
     {
         return fFake.listBoxItem(listBox, index);
     }
+    int editLineCount(platform::WindowHandle box) override { return fFake.editLineCount(box); }
+    std::u16string editLine(platform::WindowHandle box, int index) override { return fFake.editLine(box, index); }
 
     bool setWindowText(platform::WindowHandle window, const std::u16string& text) override
     {

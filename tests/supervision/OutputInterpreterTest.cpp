@@ -10,9 +10,27 @@ namespace {
 
 const QString S = u"Dedicated server started"_s;
 
-template <typename Case> std::string CaseName(const ::testing::TestParamInfo<Case>& info)
+// Every table runs over both ways of reading the output box: line by line after a first whole read,
+// and whole at every reading. Both must find the same new lines.
+enum class ReadPath { ByLines, Whole };
+
+template <typename Case> std::string CaseName(const ::testing::TestParamInfo<std::tuple<Case, ReadPath>>& info)
 {
-    return info.param.name;
+    return std::string(std::get<0>(info.param).name) +
+           (std::get<1>(info.param) == ReadPath::ByLines ? "_ByLines" : "_Whole");
+}
+
+template <typename Case>
+class TableTest : public InterpreterFixture, public ::testing::WithParamInterface<std::tuple<Case, ReadPath>>
+{
+protected:
+    void SetUp() override { fInterpreter.SetReadByLines(std::get<1>(this->GetParam()) == ReadPath::ByLines); }
+    const Case& Param() const { return std::get<0>(this->GetParam()); }
+};
+
+template <typename Case, std::size_t N> auto OverBothReadPaths(const Case (&cases)[N])
+{
+    return ::testing::Combine(::testing::ValuesIn(cases), ::testing::Values(ReadPath::ByLines, ReadPath::Whole));
 }
 
 // --- server event lines and chat lines ---
@@ -78,19 +96,19 @@ const LastCountCase kLastCountCases[] = {
     {"ContextBeforeTheFirstLineCountsAsEqual", {u"A"_s, u"B"_s, u"C"_s}, {u"C"_s, u"D"_s}, 1},
 };
 
-class LastCountTest : public InterpreterFixture, public ::testing::WithParamInterface<LastCountCase>
+class LastCountTest : public TableTest<LastCountCase>
 {
 };
 
 TEST_P(LastCountTest, FindsTheFirstNewLine)
 {
-    ReadOld(GetParam().old);
-    ShowOutput(GetParam().now);
+    ReadOld(Param().old);
+    ShowOutput(Param().now);
     fInterpreter.ReadServerWindow(fWindow.status, fWindow.output);
-    EXPECT_EQ(fInterpreter.GetLastCount(), GetParam().start);
+    EXPECT_EQ(fInterpreter.GetLastCount(), Param().start);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, LastCountTest, ::testing::ValuesIn(kLastCountCases), CaseName<LastCountCase>);
+INSTANTIATE_TEST_SUITE_P(Cases, LastCountTest, OverBothReadPaths(kLastCountCases), CaseName<LastCountCase>);
 
 // --- what one reading reports ---
 
@@ -190,18 +208,18 @@ const InterpretCase kInterpretCases[] = {
       u"AddEvent 0 Tom Smith"_s, u"Output Tom Smith(12) connected."_s}},
 };
 
-class InterpretTest : public InterpreterFixture, public ::testing::WithParamInterface<InterpretCase>
+class InterpretTest : public TableTest<InterpretCase>
 {
 };
 
 TEST_P(InterpretTest, ReportsTheNewLinesInOrder)
 {
-    ReadOld(GetParam().old);
-    Cycle(GetParam().now);
-    EXPECT_EQ(fHandler.Calls, GetParam().calls);
+    ReadOld(Param().old);
+    Cycle(Param().now);
+    EXPECT_EQ(fHandler.Calls, Param().calls);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, InterpretTest, ::testing::ValuesIn(kInterpretCases), CaseName<InterpretCase>);
+INSTANTIATE_TEST_SUITE_P(Cases, InterpretTest, OverBothReadPaths(kInterpretCases), CaseName<InterpretCase>);
 
 // --- the pilot lines one by one ---
 
@@ -280,7 +298,7 @@ const PatternCase kPatternCases[] = {
     {"WinchTrouble", u"Tom has trouble with winch launching."_s, Reported(27, 30), u"Tom"_s, kTomJoined},
 };
 
-class PilotPatternTest : public InterpreterFixture, public ::testing::WithParamInterface<PatternCase>
+class PilotPatternTest : public TableTest<PatternCase>
 {
 };
 
@@ -288,12 +306,12 @@ TEST_P(PilotPatternTest, ReportsThePilotAndChangesTheList)
 {
     const QStringList old = kTom + QStringList{u"Tom entered the game."_s};
     ReadOld(old);
-    Cycle(old + QStringList{GetParam().line});
-    EXPECT_EQ(fHandler.Calls, GetParam().calls + QStringList{u"Output "_s + GetParam().line});
-    EXPECT_EQ(StateOf(GetParam().pilot), GetParam().state);
+    Cycle(old + QStringList{Param().line});
+    EXPECT_EQ(fHandler.Calls, Param().calls + QStringList{u"Output "_s + Param().line});
+    EXPECT_EQ(StateOf(Param().pilot), Param().state);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PilotPatternTest, ::testing::ValuesIn(kPatternCases), CaseName<PatternCase>);
+INSTANTIATE_TEST_SUITE_P(Cases, PilotPatternTest, OverBothReadPaths(kPatternCases), CaseName<PatternCase>);
 
 // --- what the pilot list ends up with ---
 
@@ -336,18 +354,17 @@ const PilotStateCase kPilotStateCases[] = {
      u"connected crashed"_s},
 };
 
-class PilotStateTest : public InterpreterFixture, public ::testing::WithParamInterface<PilotStateCase>
+class PilotStateTest : public TableTest<PilotStateCase>
 {
 };
 
 TEST_P(PilotStateTest, FollowsTheOutput)
 {
-    Cycle(GetParam().output);
-    EXPECT_EQ(StateOf(GetParam().pilot), GetParam().state);
+    Cycle(Param().output);
+    EXPECT_EQ(StateOf(Param().pilot), Param().state);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PilotStateTest, ::testing::ValuesIn(kPilotStateCases),
-                         CaseName<PilotStateCase>);
+INSTANTIATE_TEST_SUITE_P(Cases, PilotStateTest, OverBothReadPaths(kPilotStateCases), CaseName<PilotStateCase>);
 
 // --- single behaviours ---
 

@@ -662,3 +662,48 @@ TEST_F(ServerLifecycleTest, AUnitRemovedWhileItsStartWaitsEndsTheStartWithoutTou
 }
 
 } // namespace
+
+namespace {
+
+// Looks at the server while a wait for its "Confirm" box runs, and when the wait gives up.
+struct TWaitLooks
+{
+    int Looks = 0;
+    std::optional<std::uint32_t> GaveUpAfter;
+};
+
+TWaitLooks WatchAStopThatGetsNoConfirmBox(LifecycleFixture& f)
+{
+    TWaitLooks seen;
+    const auto refresh = f.fLifecycle->OnRefreshProcessList;
+    f.fLifecycle->OnRefreshProcessList = [&seen, refresh] {
+        ++seen.Looks;
+        refresh();
+    };
+    const std::uint32_t start = f.Clock().tickCount();
+    f.fLifecycle->OnWriteText = [&f, &seen, start](const QString& line) {
+        if (line == u"Timeout error. Could not stop the CDS."_s) {
+            seen.GaveUpAfter = f.Clock().tickCount() - start;
+        }
+    };
+    f.RunningServer()->setStopWithoutConfirm(true);
+    f.Run(f.fLifecycle->StopFlightDedicatedServer());
+    return seen;
+}
+
+} // namespace
+
+TEST_F(ServerLifecycleTest, ASlowServerIsLookedAtSeldomAfterTheFirstSecondAndItsTimeoutComesOnTime)
+{
+    InstallServer(0);
+    CreateUnit();
+    ASSERT_EQ(StartOn(SamplePlan(1)), true) << fMemo.join(u'\n').toStdString();
+
+    const TWaitLooks seen = WatchAStopThatGetsNoConfirmBox(*this);
+    ASSERT_TRUE(seen.GaveUpAfter);
+    // Every 10 ms in the first second, then every 100 ms: not a thousand looks in the ten seconds.
+    EXPECT_GE(seen.Looks, 100);
+    EXPECT_LE(seen.Looks, 100 + 95 + 10);
+    EXPECT_GE(*seen.GaveUpAfter, kTimeoutMs);
+    EXPECT_LE(*seen.GaveUpAfter, kTimeoutMs + 10);
+}

@@ -248,8 +248,12 @@ std::size_t DesktopWindowSystem::windowTextLength(WindowHandle window)
 std::u16string DesktopWindowSystem::windowText(WindowHandle window, std::size_t bufferSize)
 {
     // As the window message does: a program that sends more than asked for does not overrun the caller.
-    return bufferSize > 1 ? askText(window, "text", std::to_string(bufferSize)).substr(0, bufferSize - 1)
-                          : std::u16string();
+    if (bufferSize <= 1) {
+        return std::u16string();
+    }
+    std::u16string text = askText(window, "text", std::to_string(bufferSize));
+    text.resize(std::min(text.size(), bufferSize - 1));
+    return text;
 }
 
 std::u16string DesktopWindowSystem::className(WindowHandle window)
@@ -306,6 +310,33 @@ std::u16string DesktopWindowSystem::listBoxItem(WindowHandle listBox, int index)
     std::u16string item = askText(listBox, "lbtext", std::to_string(index));
     item.resize(std::min(item.size(), kMaxListBoxItemLength));
     return item;
+}
+
+int DesktopWindowSystem::editLineCount(WindowHandle box)
+{
+    return static_cast<int>(std::clamp<std::int64_t>(askNumber(box, "linecount"), 0, INT32_MAX));
+}
+
+std::u16string DesktopWindowSystem::editLine(WindowHandle box, int index)
+{
+    std::u16string line = askText(box, "line", std::to_string(index));
+    line.resize(std::min(line.size(), kMaxEditLineLength));
+    return line;
+}
+
+std::optional<EditLines> DesktopWindowSystem::editLines(WindowHandle box, int first)
+{
+    // One round trip for the count and the lines: the output box is read so every second per server.
+    const std::optional<std::string> reply = askWindow(box, "lines", std::to_string(first));
+    std::optional<EditLines> read = reply ? parseEditLines(*reply) : std::nullopt;
+    if (!read || read->count <= 0 || first < 0 || first > read->count ||
+        read->lines.size() != static_cast<std::size_t>(read->count - first)) {
+        return std::nullopt;
+    }
+    for (std::u16string& line : read->lines) {
+        line.resize(std::min(line.size(), kMaxEditLineLength));
+    }
+    return read;
 }
 
 bool DesktopWindowSystem::setWindowText(WindowHandle window, const std::u16string& text)

@@ -81,21 +81,31 @@ std::string escapeProtocolText(std::u16string_view text)
 
 std::u16string unescapeProtocolText(std::string_view text)
 {
-    // Most texts, output memos included, carry no escapes: decode them in place.
-    if (text.find('\\') == std::string_view::npos) {
-        return fromUtf8(text);
-    }
-    std::string utf8;
-    utf8.reserve(text.size());
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        if (text[at] != '\\' || at + 1 == text.size()) {
-            utf8 += text[at];
-            continue;
+    // Never more units than bytes: one allocation, each run between escapes decoded in bulk.
+    std::u16string result(text.size(), u'\0');
+    char16_t* out = result.data();
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t escape = std::min(text.find('\\', at), text.size());
+        out = decodeUtf8(text.substr(at, escape - at), out);
+        if (escape + 1 >= text.size()) {
+            // A lone backslash at the end stands for itself.
+            if (escape < text.size()) {
+                *out++ = u'\\';
+            }
+            break;
         }
-        const char next = text[++at];
-        utf8 += next == 'n' ? '\n' : next == 'r' ? '\r' : next;
+        const char next = text[escape + 1];
+        if (next == 'n' || next == 'r' || next == '\\') {
+            *out++ = next == 'n' ? u'\n' : next == 'r' ? u'\r' : u'\\';
+            at = escape + 2;
+        } else {
+            // Any other escaped character stands for itself.
+            at = escape + 1;
+        }
     }
-    return fromUtf8(utf8);
+    result.resize(static_cast<std::size_t>(out - result.data()));
+    return result;
 }
 
 std::vector<std::string> splitProtocolLine(std::string_view line, std::size_t maxWords)
@@ -191,6 +201,41 @@ std::optional<std::vector<WindowDescription>> parseWindowDescriptions(std::strin
         position += length + 1;
     }
     return descriptions;
+}
+
+std::string formatEditLines(const EditLines& lines)
+{
+    std::string reply = std::to_string(lines.count);
+    for (const std::u16string& line : lines.lines) {
+        const std::string escaped = escapeProtocolText(line);
+        reply += ' ';
+        reply += std::to_string(escaped.size());
+        reply += ' ';
+        reply += escaped;
+    }
+    return reply;
+}
+
+std::optional<EditLines> parseEditLines(std::string_view reply)
+{
+    std::size_t position = 0;
+    const std::optional<std::int64_t> count = nextNumber(reply, position);
+    if (!count || *count < 0 || *count > INT32_MAX) {
+        return std::nullopt;
+    }
+    EditLines read;
+    read.count = static_cast<int>(*count);
+    while (position < reply.size()) {
+        const std::optional<std::int64_t> length = nextNumber(reply, position);
+        if (!length || *length < 0 || position + static_cast<std::size_t>(*length) > reply.size() ||
+            read.lines.size() >= static_cast<std::size_t>(kMaxEditLinesRead)) {
+            return std::nullopt;
+        }
+        const auto size = static_cast<std::size_t>(*length);
+        read.lines.push_back(unescapeProtocolText(reply.substr(position, size)));
+        position += size + 1;
+    }
+    return read;
 }
 
 } // namespace platform

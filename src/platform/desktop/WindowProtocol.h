@@ -41,6 +41,11 @@ namespace platform {
 //   visible <handle>                    ok 0|1
 //   minimized <handle>                  ok 0|1
 //   owner <handle>                      ok <handle>
+//   linecount <handle>                  ok <count>           lines of an edit box, as EM_GETLINECOUNT
+//   line <handle> <index>               ok <text>            one line without its end, as EM_GETLINE
+//   lines <handle> <first>              ok <count> <line>... the count and the lines from first on (at
+//                                         most kMaxEditLinesRead), each as <n> <text> where <n> is the
+//                                         length in bytes of the escaped text
 //   lbcount <handle>                    ok <count>
 //   lbtextlen <handle> <index>          ok <length>          -1 for an index the list box lacks
 //   lbtext <handle> <index>             ok <text>
@@ -90,5 +95,10 @@ std::optional<std::int64_t> parseProtocolNumber(std::string_view word);
 // kMaxChildWindows descriptions are read.
 std::string formatWindowDescriptions(const std::vector<WindowDescription>& descriptions);
 std::optional<std::vector<WindowDescription>> parseWindowDescriptions(std::string_view reply);
+
+// The reply to "lines" and back; nothing for a reply that does not parse or holds more than
+// kMaxEditLinesRead lines.
+std::string formatEditLines(const EditLines& lines);
+std::optional<EditLines> parseEditLines(std::string_view reply);
 
 } // namespace platform

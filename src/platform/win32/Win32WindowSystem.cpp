@@ -176,6 +176,79 @@ std::u16string Win32WindowSystem::listBoxItem(WindowHandle listBox, int index)
     return fromWide(buffer);
 }
 
+int Win32WindowSystem::editLineCount(WindowHandle box)
+{
+    const std::intptr_t count = send(box, EM_GETLINECOUNT, 0, 0).value_or(0);
+    return static_cast<int>(std::clamp<std::intptr_t>(count, 0, INT32_MAX));
+}
+
+std::optional<std::intptr_t> Win32WindowSystem::lineStart(WindowHandle box, int index)
+{
+    const std::optional<std::intptr_t> start = send(box, EM_LINEINDEX, static_cast<WPARAM>(index), 0);
+    return start && *start >= 0 ? start : std::nullopt;
+}
+
+std::optional<std::u16string> Win32WindowSystem::lineAt(WindowHandle box, int index, std::intptr_t start)
+{
+    const std::optional<std::intptr_t> length = send(box, EM_LINELENGTH, static_cast<WPARAM>(start), 0);
+    if (!length || *length < 0) {
+        return std::nullopt;
+    }
+    const std::size_t size = std::min(static_cast<std::size_t>(*length), kMaxEditLineLength);
+    if (size == 0) {
+        return std::u16string();
+    }
+    // EM_GETLINE takes the buffer's size in its first unit and writes no terminating null. Across
+    // processes the size has been taken for bytes (Wine): the buffer is twice the line, and the line is
+    // cut to its length afterwards.
+    std::wstring buffer(std::min<std::size_t>(2 * size + 2, 0xFFFF), L'\0');
+    buffer[0] = static_cast<wchar_t>(buffer.size());
+    const std::optional<std::intptr_t> copied =
+        send(box, EM_GETLINE, static_cast<WPARAM>(index), reinterpret_cast<std::intptr_t>(buffer.data()));
+    if (!copied) {
+        return std::nullopt;
+    }
+    buffer.resize(std::clamp<std::size_t>(static_cast<std::size_t>(std::max<std::intptr_t>(*copied, 0)), 0, size));
+    return fromWide(buffer);
+}
+
+std::u16string Win32WindowSystem::editLine(WindowHandle box, int index)
+{
+    const std::optional<std::intptr_t> start = index >= 0 ? lineStart(box, index) : std::nullopt;
+    return start ? lineAt(box, index, *start).value_or(std::u16string()) : std::u16string();
+}
+
+std::optional<EditLines> Win32WindowSystem::editLines(WindowHandle box, int first)
+{
+    EditLines read;
+    read.count = editLineCount(box);
+    if (read.count <= 0 || first < 0 || first > read.count || read.count - first > kMaxEditLinesRead) {
+        return std::nullopt;
+    }
+    if (first == read.count) {
+        return read;
+    }
+    std::optional<std::intptr_t> start = lineStart(box, first);
+    for (int index = first; index < read.count && start; ++index) {
+        std::optional<std::u16string> line = lineAt(box, index, *start);
+        if (!line) {
+            return std::nullopt;
+        }
+        const std::intptr_t end = *start + static_cast<std::intptr_t>(line->size());
+        read.lines.push_back(std::move(*line));
+        if (index + 1 == read.count) {
+            return read;
+        }
+        // A line the box wrapped goes on at once on the next one, without a line end between them:
+        // such lines are not the output's lines.
+        start = lineStart(box, index + 1);
+        if (!start || *start <= end) {
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
 bool Win32WindowSystem::setWindowText(WindowHandle window, const std::u16string& text)
 {
     const std::wstring wide = toWide(text);

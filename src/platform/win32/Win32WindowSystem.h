@@ -33,6 +33,10 @@ public:
     int listBoxItemLength(WindowHandle listBox, int index) override;
     std::u16string listBoxItem(WindowHandle listBox, int index) override;
 
+    int editLineCount(WindowHandle box) override;
+    std::u16string editLine(WindowHandle box, int index) override;
+    std::optional<EditLines> editLines(WindowHandle box, int first) override;
+
     bool setWindowText(WindowHandle window, const std::u16string& text) override;
     bool postMouse(WindowHandle window, MouseMessage message, std::int32_t x, std::int32_t y) override;
     bool postKeyDownEnter(WindowHandle window) override;
@@ -52,6 +56,11 @@ private:
     // The message's result, or nothing when the window does not exist or did not answer in time.
     std::optional<std::intptr_t> send(WindowHandle window, unsigned message, std::uintptr_t wParam,
                                       std::intptr_t lParam);
+
+    // Where the line begins in the box's text (EM_LINEINDEX); nothing for a line it lacks.
+    std::optional<std::intptr_t> lineStart(WindowHandle box, int index);
+    // The line at that place, read with EM_GETLINE into a buffer as long as EM_LINELENGTH says.
+    std::optional<std::u16string> lineAt(WindowHandle box, int index, std::intptr_t start);
 
     unsigned fReplyTimeoutMs;
 };
