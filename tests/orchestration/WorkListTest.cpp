@@ -200,8 +200,8 @@ TEST_F(WorkListTest, TenMegabytesOfBadLinesAreEachReportedAndSkippedAndTheGoodLi
     EXPECT_TRUE(LogHas(u"Say \"last\" to B."_s));
     EXPECT_FALSE(LogHas(u"Say \"never\" to B."_s));
     EXPECT_TRUE(LogHas(
-        u"[Warning] Line %1 of the magic file is skipped: \"10:00:00 30.02.2027\" is no date and time."_s.arg(
-            badLines - 1)));
+        u"[Warning] Line %1 of the magic file is skipped: the time is no valid date and time (hh:mm:ss dd.mm.yyyy)."_s
+            .arg(badLines - 1)));
 }
 
 // --- actions ---
