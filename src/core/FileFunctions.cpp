@@ -10,10 +10,12 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QTemporaryFile>
 
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <filesystem>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -234,6 +236,34 @@ bool ShellFileOperation(const QStringList& sources, const QStringList& targets, 
                         bool renameOnCollision)
 {
     return platform::shellFileOperation(toU16(sources), toU16(targets), operation, renameOnCollision);
+}
+
+bool ReplaceFile(const QString& fileName, const QByteArray& content)
+{
+    const QFileInfo target(fileName);
+    QTemporaryFile fresh(target.absoluteFilePath() + u".XXXXXX"_s);
+    if (!fresh.open() || fresh.write(content) != content.size() || !fresh.flush()) {
+        return false;
+    }
+    fresh.close();
+    // Renaming replaces the directory entry itself, whatever it is; opening the name would follow a link.
+    std::error_code error;
+    std::filesystem::rename(std::filesystem::path(fresh.fileName().toStdU16String()),
+                            std::filesystem::path(target.absoluteFilePath().toStdU16String()), error);
+    if (error) {
+        return false;
+    }
+    fresh.setAutoRemove(false);
+    return true;
+}
+
+bool RemoveLink(const QString& path)
+{
+    const QFileInfo entry(path);
+    if (!entry.isSymLink() && !entry.isJunction()) {
+        return true;
+    }
+    return QFile::remove(path) || QDir().rmdir(path);
 }
 
 void RemoveStaleSaveCopies(const QString& filePath)

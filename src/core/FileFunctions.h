@@ -27,6 +27,13 @@ FileEncoding DetectFileEncoding(const QString& fileName);
 // subdirectory in listing order afterwards.
 void FindFilesRecursive(const QString& directory, const QString& nameOrPattern, bool recursive, TStringArray& list);
 bool IsFileInUse(const QString& fileName);
+// Writes the file anew with the content: the bytes go to a fresh file beside it, which then takes the
+// name's place. A link found under the name is thus replaced, never written through, and a failed write
+// leaves the old file. False when the new file cannot be written or put in place.
+bool ReplaceFile(const QString& fileName, const QByteArray& content);
+// Removes a link (or junction) of that name, never what it points to; false only when one is there and
+// stays.
+bool RemoveLink(const QString& path);
 // Removes the copies an interrupted save left beside the file (they may hold passwords in clear);
 // nothing else, and never the file itself.
 void RemoveStaleSaveCopies(const QString& fileName);

@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -23,11 +22,14 @@ QString AfterLastDelimiter(const QString& path)
 bool IsDeviceName(const QString& name)
 {
     static const QStringList kDevices = {u"CON"_s, u"PRN"_s, u"AUX"_s, u"NUL"_s, u"CONIN$"_s, u"CONOUT$"_s};
+    // Windows takes the superscript digits one to three for port numbers too ("COM¹").
+    static const QString kPortDigits = u"0123456789¹²³"_s;
     const QString base = name.section(u'.', 0, 0).trimmed().toUpper();
     if (kDevices.contains(base)) {
         return true;
     }
-    return base.size() == 4 && (base.startsWith(u"COM"_s) || base.startsWith(u"LPT"_s)) && base[3].isDigit();
+    return base.size() == 4 && (base.startsWith(u"COM"_s) || base.startsWith(u"LPT"_s)) &&
+           kPortDigits.contains(base[3]);
 }
 
 } // namespace
@@ -53,16 +55,19 @@ public:
         const QString file = remotePath.mid(slash + 1);
         const QStringList levels =
             slash < 0 ? QStringList() : remotePath.left(slash).split(u'/', Qt::SkipEmptyParts);
-        if (levels != fClient.CurrentDir() && !EnterDirectory(levels)) {
+        const bool there = fClient.FromRoot() && levels == fClient.CurrentDir();
+        if (!there && !EnterDirectory(levels)) {
             fResult.Messages << u"Changing ftp directory \"/%1\" did not work!"_s.arg(levels.join(u'/'));
             return {};
         }
         const QString local = LocalPath(file);
         const auto content = local.isEmpty() ? std::nullopt : fClient.Download(file);
-        if (!content || !Write(local, *content)) {
+        const bool written = content && ReplaceFile(local, *content);
+        if (!written) {
             if (!quiet) {
-                const QString reason =
-                    local.isEmpty() ? u"the name leaves no file name"_s : fClient.ErrorText();
+                const QString reason = local.isEmpty() ? u"the name leaves no file name"_s
+                                       : !content      ? fClient.ErrorText()
+                                                       : u"the local copy cannot be written"_s;
                 fResult.Messages << u"Downloading file \"%1\" did not work! Reason: %2"_s.arg(file, reason);
             }
             return {};
@@ -81,10 +86,10 @@ private:
                 .CaFile = fAccess.CaFile};
     }
 
+    // The remote path counts from the server's top folder, not from the login folder.
     bool EnterDirectory(const QStringList& levels)
     {
-        // Levels are entered from the login folder; a fresh connection starts there.
-        if (!fClient.CurrentDir().isEmpty() && !fClient.Connect(Server())) {
+        if (!fClient.ChangeToRoot()) {
             return false;
         }
         for (const QString& level : levels) {
@@ -98,17 +103,12 @@ private:
     QString LocalPath(const QString& remoteName) const
     {
         const QString name = SafeLocalName(remoteName);
-        if (name.isEmpty() || !QDir().mkpath(fLocalFolder)) {
+        // A link in place of the server's folder would lead the download out of the download folder.
+        if (name.isEmpty() || !RemoveLink(fLocalFolder) || !QDir().mkpath(fLocalFolder)) {
             return {};
         }
         const QString path = QDir::cleanPath(QDir(fLocalFolder).filePath(name));
         return path.startsWith(QDir::cleanPath(fLocalFolder) + u'/') ? path : QString();
-    }
-
-    static bool Write(const QString& path, const QByteArray& content)
-    {
-        QSaveFile file(path);
-        return file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.commit();
     }
 
     TFtpAccess fAccess;
@@ -212,8 +212,7 @@ TFlightPlanFetcher::TResult TFlightPlanFetcher::Run(const QString& remotePath, c
         }
     }
     QFile::remove(copy);
-    QSaveFile file(list);
-    if (!file.open(QIODevice::WriteOnly) || file.write(written) != written.size() || !file.commit()) {
+    if (!ReplaceFile(list, written)) {
         result.LocalFile.clear();
     }
     return result;

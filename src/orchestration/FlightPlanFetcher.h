@@ -16,7 +16,9 @@ class TFtpClient;
 // list with every flight plan it names, rewritten to name the local copies. The transfers run on a worker
 // thread one request after the other; each result is handed back to the owner's thread.
 //
-// A downloaded file is only ever written inside the download folder, whatever its remote name holds.
+// A downloaded file is only ever written inside the download folder, whatever its remote name holds; a
+// link found there under its name (or the server's folder name) is replaced, never written through.
+// Remote paths count from the server's top folder "/", not from the login folder.
 class TFlightPlanFetcher
 {
 public:

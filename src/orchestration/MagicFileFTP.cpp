@@ -1,10 +1,10 @@
 #include "orchestration/MagicFileFTP.h"
 
+#include "core/FileFunctions.h"
 #include "web/FtpClient.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 #include <chrono>
 #include <thread>
@@ -22,38 +22,42 @@ TMagicFileFTP::~TMagicFileFTP() = default;
 
 void TMagicFileFTP::Check()
 {
-    fFTPError.clear();
-    fPass.Start([this] { Pass(); }, [this] { Finished(); });
+    // The outcome belongs to this pass alone: the worker writes it, the hand-over reads it after the
+    // worker is done, and nothing on this thread touches it meanwhile.
+    auto errorText = std::make_shared<QString>();
+    fPass.Start([this, errorText] { *errorText = Pass(); }, [this, errorText] { Finished(*errorText); });
 }
 
-void TMagicFileFTP::Pass()
+QString TMagicFileFTP::Pass()
 {
-    if (!Fetch()) {
-        // A connection in an unknown state is not reused.
-        myFTP->Disconnect();
-        return;
-    }
-    if (!fLeaveFTPOpen) {
+    const QString error = Fetch();
+    // A connection in an unknown state is not reused.
+    if (!error.isEmpty() || !fLeaveFTPOpen) {
         myFTP->Disconnect();
     }
+    return error;
 }
 
-bool TMagicFileFTP::Fetch()
+QString TMagicFileFTP::Fetch()
 {
     if (!myFTP->Connected()) {
         if (!myFTP->Connect(
                 {fServer.Server, fServer.Username.Reveal(), fServer.Password.Reveal(), fServer.Passive})) {
-            return Fail(myFTP->ErrorText());
+            return Failure(myFTP->ErrorText());
+        }
+        // The remote folder counts from the server's top folder, not from the login folder.
+        if (!myFTP->ChangeToRoot()) {
+            return Failure(myFTP->ErrorText());
         }
         for (const QString& level : fServer.RemoteDirectory.split(u'/', Qt::SkipEmptyParts)) {
             if (!myFTP->ChangeDir(level)) {
-                return Fail(myFTP->ErrorText());
+                return Failure(myFTP->ErrorText());
             }
         }
     }
     const auto items = myFTP->List();
     if (!items) {
-        return Fail(myFTP->ErrorText());
+        return Failure(myFTP->ErrorText());
     }
     for (auto item = items->crbegin(); item != items->crend(); ++item) {
         if (item->Type != TFtpClient::ItemType::File || item->Name != kFileName) {
@@ -61,43 +65,41 @@ bool TMagicFileFTP::Fetch()
         }
         const auto content = myFTP->Download(kFileName);
         if (!content) {
-            return Fail(myFTP->ErrorText());
+            return Failure(myFTP->ErrorText());
         }
         const QString local = QDir(fPath).filePath(kFileName);
         const QString download = local + u".tmp"_s;
-        QSaveFile file(download);
-        if (!file.open(QIODevice::WriteOnly) || file.write(*content) != content->size() || !file.commit()) {
-            return Fail(file.errorString());
+        if (!ReplaceFile(download, *content)) {
+            return Failure(u"The magic file cannot be written: "_s + download);
         }
         if (!myFTP->Delete(kFileName)) {
-            return Fail(myFTP->ErrorText());
+            return Failure(myFTP->ErrorText());
         }
         // The interface thread deletes the previous file once it has read it.
         while (QFile::exists(local)) {
             if (fPass.Stopping()) {
-                return true;
+                return {};
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         if (!QFile::rename(download, local)) {
-            return Fail(u"The magic file cannot be put in place: "_s + local);
+            return Failure(u"The magic file cannot be put in place: "_s + local);
         }
         break;
     }
-    return true;
+    return {};
 }
 
-bool TMagicFileFTP::Fail(const QString& text)
+QString TMagicFileFTP::Failure(const QString& text) const
 {
-    fFTPError = text;
-    return false;
+    return text.isEmpty() ? u"The FTP server %1 did not answer as expected."_s.arg(fServer.Server) : text;
 }
 
-void TMagicFileFTP::Finished()
+void TMagicFileFTP::Finished(const QString& errorText)
 {
-    if (!fFTPError.isEmpty()) {
+    if (!errorText.isEmpty()) {
         if (OnError) {
-            OnError(fFTPError);
+            OnError(errorText);
         }
     } else if (OnDownloadReadyEvent) {
         OnDownloadReadyEvent();

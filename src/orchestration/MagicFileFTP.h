@@ -24,7 +24,8 @@ public:
     TMagicFileFTP(const TMagicFileFTP&) = delete;
     TMagicFileFTP& operator=(const TMagicFileFTP&) = delete;
 
-    // Starts a pass unless one runs.
+    // Starts a pass unless one runs or its end has not been handed over yet; a refused Check leaves that
+    // pass and its outcome alone.
     void Check();
     bool Running() const { return fPass.Running(); }
 
@@ -33,15 +34,16 @@ public:
     std::function<void()> OnDownloadReadyEvent;
 
 private:
-    void Pass();
-    bool Fetch();
-    bool Fail(const QString& text);
-    void Finished();
+    // On the worker: the failure of the pass, empty after a good one.
+    QString Pass();
+    QString Fetch();
+    QString Failure(const QString& text) const;
+    // On the owner's thread, with what the pass found.
+    void Finished(const QString& errorText);
 
     QString fPath;
     TFTPConfig fServer;
     bool fLeaveFTPOpen;
     std::unique_ptr<TFtpClient> myFTP; // used by the worker only
-    QString fFTPError;                 // written by the worker, read after the hand-over
     TWorkerPass fPass;
 };

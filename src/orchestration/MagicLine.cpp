@@ -1,5 +1,7 @@
 #include "orchestration/MagicLine.h"
 
+#include <algorithm>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -24,14 +26,23 @@ QString Quoted(const QString& field)
     return u'"' + QString(field).replace(u"\""_s, u"\"\""_s) + u'"';
 }
 
-// A piece of the line fit for the log: short, and without the bytes of a binary file.
-QString Printable(const QString& text)
+const QString kOverrideOption = u"/overrideserverpassword:"_s;
+const QString kStopOption = u"/stopserverafterflight"_s;
+
+bool IsOption(const QString& token)
 {
-    QString shown = text.left(30);
-    for (QChar& c : shown) {
-        if (!c.isPrint()) {
-            c = u'?';
-        }
+    return token.startsWith(kOverrideOption, Qt::CaseInsensitive) ||
+           token.compare(kStopOption, Qt::CaseInsensitive) == 0;
+}
+
+// The first word as the log may show it: only a plain word of letters, which is what a misspelt command
+// looks like. Anything else (an option, a password, the bytes of a binary file) is not repeated.
+std::optional<QString> ShownCommand(const QString& command)
+{
+    constexpr qsizetype kLongest = 30;
+    const QString shown = command.left(kLongest);
+    if (shown.isEmpty() || !std::all_of(shown.begin(), shown.end(), [](QChar c) { return c.isLetter(); })) {
+        return std::nullopt;
     }
     return shown;
 }
@@ -166,8 +177,9 @@ bool TMagicLine::ReadTime(const QStringList& tokens, int at, TDateTime now, int&
     }
     const auto time = ConvertMagicFileDateTime(tokens[at] + u' ' + tokens[at + 1], now);
     if (!time) {
-        // Carrying the command out at once would do it at a moment nobody asked for.
-        return Fail(u"\"%1 %2\" is no date and time"_s.arg(Printable(tokens[at]), Printable(tokens[at + 1])));
+        // Carrying the command out at once would do it at a moment nobody asked for. The words taken for
+        // the time are not repeated: on a line without its time they are the next ones, a password too.
+        return Fail(u"the time is no valid date and time (hh:mm:ss dd.mm.yyyy)"_s);
     }
     Entry.Starttime = *time;
     next = at + 2;
@@ -176,7 +188,9 @@ bool TMagicLine::ReadTime(const QStringList& tokens, int at, TDateTime now, int&
 
 bool TMagicLine::ReadFlightPlan(const QStringList& tokens, int at, bool ftp)
 {
-    if (at >= tokens.size() || tokens[at].isEmpty()) {
+    // An option in the flight plan's place means the flight plan was left out; taken for a file name it
+    // would be shown in the log, password and all.
+    if (at >= tokens.size() || tokens[at].isEmpty() || IsOption(tokens[at])) {
         return Fail(u"the flight plan is missing"_s);
     }
     File = tokens[at];
@@ -187,20 +201,26 @@ bool TMagicLine::ReadFlightPlan(const QStringList& tokens, int at, bool ftp)
             Ftp.Passive = true;
             ++options;
         }
-        Ftp.Server = tokens.value(options);
-        Ftp.Login = tokens.value(options + 1);
-        Ftp.Password = TSecret(tokens.value(options + 2));
-        options += 3;
+        // The server, login and password that were left out count as empty, also when options follow at
+        // once: an option is never taken for a server name the log would show.
+        QString* const fields[] = {&Ftp.Server, &Ftp.Login};
+        for (QString* field : fields) {
+            if (options < tokens.size() && !IsOption(tokens[options])) {
+                *field = tokens[options++];
+            }
+        }
+        if (options < tokens.size() && !IsOption(tokens[options])) {
+            Ftp.Password = TSecret(tokens[options++]);
+        }
     }
     bool stop = false;
     bool override = false;
     QString password;
-    static const QString kOverride = u"/overrideserverpassword:"_s;
     for (int i = static_cast<int>(tokens.size()) - 1; i >= options; --i) {
         const QString& option = tokens[i];
-        if (option.compare(u"/stopserverafterflight"_s, Qt::CaseInsensitive) == 0) {
+        if (option.compare(kStopOption, Qt::CaseInsensitive) == 0) {
             stop = true;
-        } else if (option.startsWith(kOverride, Qt::CaseInsensitive)) {
+        } else if (option.startsWith(kOverrideOption, Qt::CaseInsensitive)) {
             override = true;
             password = option.mid(option.indexOf(u':') + 1);
             TSecret remembered(password); // scrubbed from the trace from now on
@@ -288,7 +308,8 @@ TMagicLine TMagicLine::Parse(const QString& line, TDateTime now)
         }
     } else {
         // Only the command word is shown: the rest of a line may hold a password.
-        result.Fail(u"\"%1\" is no command"_s.arg(Printable(command)));
+        const auto shown = ShownCommand(command);
+        result.Fail(shown ? u"\"%1\" is no command"_s.arg(*shown) : u"the first word is no command"_s);
     }
     return result;
 }

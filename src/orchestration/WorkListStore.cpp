@@ -1,5 +1,8 @@
 #include "orchestration/WorkListStore.h"
 
+#include "core/Scrambler.h"
+#include "orchestration/MagicLine.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -17,11 +20,41 @@ bool Keeps(const TWorkList& entry)
            entry.Origin >= 0;
 }
 
+bool IsTrue(const QString& field)
+{
+    return field.compare(u"True"_s, Qt::CaseInsensitive) == 0;
+}
+
+// The fields of Extra1 one by one, the password in the scrambled form of the settings file: the file
+// lies in the data folder while the program restarts, and no password is kept there in clear.
+void WriteFlightOptions(QJsonObject& object, const QString& extra1)
+{
+    if (extra1.isEmpty()) {
+        return;
+    }
+    const QStringList fields = TMagicLine::SplitExtra1(extra1);
+    object[u"StopServerAfterFlight"_s] = IsTrue(fields[0]);
+    object[u"OverridePassword"_s] = IsTrue(fields[1]);
+    object[u"NewPassword"_s] = ScrambleText(fields[2]);
+}
+
+QString ReadFlightOptions(const QJsonObject& object)
+{
+    if (!object.contains(u"StopServerAfterFlight"_s) && !object.contains(u"OverridePassword"_s)) {
+        return {};
+    }
+    return TMagicLine::JoinExtra1(object[u"StopServerAfterFlight"_s].toBool(),
+                                  object[u"OverridePassword"_s].toBool(),
+                                  UnscrambleText(object[u"NewPassword"_s].toString()));
+}
+
 QJsonObject ToJson(const TWorkList& entry)
 {
-    return {{u"Action"_s, entry.Action},       {u"What"_s, entry.What},
-            {u"Parameter"_s, entry.Parameter}, {u"Starttime"_s, entry.Starttime.value()},
-            {u"Origin"_s, entry.Origin},       {u"Extra1"_s, entry.Extra1}};
+    QJsonObject object{{u"Action"_s, entry.Action},       {u"What"_s, entry.What},
+                       {u"Parameter"_s, entry.Parameter}, {u"Starttime"_s, entry.Starttime.value()},
+                       {u"Origin"_s, entry.Origin}};
+    WriteFlightOptions(object, entry.Extra1);
+    return object;
 }
 
 TWorkList FromJson(const QJsonObject& object)
@@ -32,7 +65,7 @@ TWorkList FromJson(const QJsonObject& object)
     entry.Parameter = object[u"Parameter"_s].toString();
     entry.Starttime = TDateTime(object[u"Starttime"_s].toDouble());
     entry.Origin = object[u"Origin"_s].toInt(-1);
-    entry.Extra1 = object[u"Extra1"_s].toString();
+    entry.Extra1 = ReadFlightOptions(object);
     return entry;
 }
 

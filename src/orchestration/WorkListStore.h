@@ -7,7 +7,8 @@
 #include <vector>
 
 // The work not yet carried out, kept in a file of the data folder while the program restarts, so that
-// the instance that takes over carries it out.
+// the instance that takes over carries it out. A flight's new server password is kept scrambled as in
+// the settings file, never in clear.
 class TWorkListStore
 {
 public:

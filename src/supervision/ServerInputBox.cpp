@@ -14,6 +14,33 @@ bool TServerInputBox::Known() const
     return fWindow.UserInput() != 0;
 }
 
+namespace {
+
+// Characters that show nothing before the text: control and format characters (byte order mark, zero
+// width space, direction marks, tags) and every kind of space. A server or a font that drops them would
+// leave a "." behind them at the start of the line.
+bool IsBlankAtTheStart(char32_t c)
+{
+    switch (QChar::category(c)) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Separator_Space:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return true;
+    default:
+        return QChar::isSpace(c);
+    }
+}
+
+// The command mark and the full stops that read as it.
+bool IsCommandMark(QChar c)
+{
+    return c == TServerInputBox::kCommandMark || c == u'\uFF0E' || c == u'\uFE52' || c == u'\u2024';
+}
+
+} // namespace
+
 QString TServerInputBox::SafeChatLine(const QString& line)
 {
     QString safe = line;
@@ -22,8 +49,18 @@ QString TServerInputBox::SafeChatLine(const QString& line)
             c = u' ';
         }
     }
-    safe = safe.trimmed();
-    if (safe.startsWith(kCommandMark)) {
+    qsizetype start = 0;
+    while (start < safe.size()) {
+        const bool pair = safe[start].isHighSurrogate() && start + 1 < safe.size() &&
+                          safe[start + 1].isLowSurrogate();
+        const char32_t c = pair ? QChar::surrogateToUcs4(safe[start], safe[start + 1]) : safe[start].unicode();
+        if (!IsBlankAtTheStart(c)) {
+            break;
+        }
+        start += pair ? 2 : 1;
+    }
+    safe = safe.mid(start).trimmed();
+    if (!safe.isEmpty() && IsCommandMark(safe[0])) {
         safe.prepend(kNeutralMark);
     }
     return safe;

@@ -18,8 +18,9 @@ class TCondorWindow;
 // one with its Enter before the next replaces the box's text, without holding up the program; a text
 // given meanwhile waits behind the others, so lines keep their order.
 //
-// Chat lines are made safe on the way: one that would begin with "." (after the blanks and control
-// characters the server drops) gets a leading "_", so a pilot's name or words never become a command.
+// Chat lines are made safe on the way: one that would begin with "." (after the blanks, control, format
+// and space characters at its start, which show nothing; a fullwidth or small full stop counts as ".")
+// gets a leading "_", so a pilot's name or words never become a command.
 class TServerInputBox
 {
 public:
@@ -42,7 +43,8 @@ public:
     qsizetype Waiting() const { return static_cast<qsizetype>(fWaiting.size()); }
     void Poll() { tmrNextLine.Poll(); }
 
-    // The line as chat: control characters become blanks, the ends are trimmed, and a leading "." is
+    // The line as chat: control characters become blanks, the invisible characters at its start are
+    // dropped with the blanks at both ends, and a leading "." (or a full stop that reads as one) is
     // preceded by the neutral mark.
     static QString SafeChatLine(const QString& line);
 

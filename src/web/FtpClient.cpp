@@ -91,6 +91,7 @@ void TFtpClient::Disconnect()
 {
     fCurl.reset();
     fDir.clear();
+    fFromRoot = false;
 }
 
 std::optional<QList<TFtpClient::TItem>> TFtpClient::List()
@@ -155,6 +156,25 @@ bool TFtpClient::ChangeDir(const QString& name)
         return false;
     }
     fDir = levels;
+    return true;
+}
+
+bool TFtpClient::ChangeToRoot()
+{
+    if (!Connected()) {
+        return Fail(QStringLiteral("Not connected."));
+    }
+    ResetTransfer();
+    const bool fromRoot = fFromRoot;
+    fFromRoot = true;
+    const QByteArray url = Url({});
+    curl_easy_setopt(fCurl->get(), CURLOPT_URL, url.constData());
+    curl_easy_setopt(fCurl->get(), CURLOPT_NOBODY, 1L);
+    if (!Run()) {
+        fFromRoot = fromRoot;
+        return false;
+    }
+    fDir.clear();
     return true;
 }
 
@@ -223,6 +243,11 @@ std::optional<TFtpClient::TItem> TFtpClient::ParseListLine(const QString& line)
 QByteArray TFtpClient::Url(const QStringList& levels, const QString& file) const
 {
     QByteArray url = "ftp://" + fServer.Host.toUtf8() + "/";
+    // An encoded slash as the first level makes the transfer library change to "/" first instead of
+    // going back to the login folder.
+    if (fFromRoot) {
+        url += "%2F/";
+    }
     for (const QString& level : levels) {
         url += TCurlHandle::PercentEncoded(level) + "/";
     }

@@ -10,8 +10,9 @@
 
 class TCurlHandle;
 
-// A session with an FTP server: folders are entered level by level relative to the login folder, listed,
-// created, and files are stored or fetched in the current one. One connection is kept for the session,
+// A session with an FTP server: folders are entered level by level, relative to the login folder or, after
+// ChangeToRoot, to the server's top folder "/"; they are listed and created, and files are stored or
+// fetched in the current one. One connection is kept for the session,
 // protected by TLS (explicit, with the server's certificate verified) whenever the server offers it.
 // Every operation returns false (or nothing) on failure with ErrorText set.
 class TFtpClient
@@ -48,11 +49,16 @@ public:
     std::optional<QList<TItem>> List();
     bool MakeDir(const QString& name);
     bool ChangeDir(const QString& name);
+    // Enters the server's top folder "/", wherever the login left the session; CurrentDir is then empty
+    // and counts from there.
+    bool ChangeToRoot();
     bool Upload(const QString& localFile, const QString& remoteName);
     std::optional<QByteArray> Download(const QString& remoteName);
 
-    // The levels entered since the login, outermost first.
+    // The levels entered since the login (or since ChangeToRoot), outermost first.
     const QStringList& CurrentDir() const { return fDir; }
+    // The levels count from "/", not from the login folder.
+    bool FromRoot() const { return fFromRoot; }
     const QString& ErrorText() const { return fError; }
 
     // One line of a Unix-style detailed listing; nothing for lines that are not items.
@@ -70,5 +76,6 @@ private:
     TServer fServer;
     std::unique_ptr<TCurlHandle> fCurl;
     QStringList fDir;
+    bool fFromRoot = false;
     QString fError;
 };

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <unistd.h>
@@ -101,6 +102,52 @@ TEST_F(FileFunctionsTest, OnlyStarAndQuestionMarkAreWildcardsAndLinksAreNotFollo
     found.clear();
     FindFilesRecursive(fFolder.path(), u"Race ?.fpl"_s, true, found);
     EXPECT_EQ(found, TStringArray{path(u"sub/Race 1.fpl"_s)});
+}
+
+TEST_F(FileFunctionsTest, ReplacingAFileReplacesALinkOfItsNameAndNeverWritesThroughIt)
+{
+    const QString target = write(u"elsewhere.txt"_s, "precious");
+    ASSERT_TRUE(QFile::link(target, path(u"Link.fpl"_s)));
+    const QString plain = write(u"Plain.fpl"_s, "old and longer");
+
+    ASSERT_TRUE(ReplaceFile(path(u"Link.fpl"_s), "plan"));
+    ASSERT_TRUE(ReplaceFile(plain, "new"));
+
+    EXPECT_EQ(readBytes(target), "precious");
+    EXPECT_FALSE(QFileInfo(path(u"Link.fpl"_s)).isSymLink());
+    EXPECT_EQ(readBytes(path(u"Link.fpl"_s)), "plan");
+    EXPECT_EQ(readBytes(plain), "new");
+    QStringList files = QDir(fFolder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    files.sort();
+    EXPECT_EQ(files, (QStringList{u"Link.fpl"_s, u"Plain.fpl"_s, u"elsewhere.txt"_s}))
+        << "no copy is left beside them";
+}
+
+TEST_F(FileFunctionsTest, AFileThatCannotTakeItsNamesPlaceLeavesWhatIsThere)
+{
+    ASSERT_TRUE(QDir(fFolder.path()).mkpath(u"Race.fpl/inside"_s));
+    EXPECT_FALSE(ReplaceFile(path(u"Race.fpl"_s), "plan"));
+    EXPECT_TRUE(QFileInfo(path(u"Race.fpl/inside"_s)).isDir());
+    EXPECT_EQ(QDir(fFolder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
+    EXPECT_FALSE(ReplaceFile(path(u"missing/Race.fpl"_s), "plan"));
+}
+
+TEST_F(FileFunctionsTest, RemovingALinkLeavesItsTargetAndAnythingThatIsNoLink)
+{
+    QDir(fFolder.path()).mkpath(u"folder"_s);
+    const QString file = write(u"folder/file.txt"_s, "kept");
+    ASSERT_TRUE(QFile::link(path(u"folder"_s), path(u"folder link"_s)));
+    ASSERT_TRUE(QFile::link(file, path(u"file link"_s)));
+
+    EXPECT_TRUE(RemoveLink(path(u"folder link"_s)));
+    EXPECT_TRUE(RemoveLink(path(u"file link"_s)));
+    EXPECT_TRUE(RemoveLink(path(u"folder"_s)));
+    EXPECT_TRUE(RemoveLink(file));
+    EXPECT_TRUE(RemoveLink(path(u"nothing here"_s)));
+
+    EXPECT_FALSE(QFileInfo::exists(path(u"folder link"_s)));
+    EXPECT_FALSE(QFileInfo::exists(path(u"file link"_s)));
+    EXPECT_EQ(readBytes(file), "kept");
 }
 
 TEST_F(FileFunctionsTest, FileTimesAreLocalOrNever)

@@ -52,7 +52,7 @@ protected:
 TEST_F(LogDeliveryEndToEndTest, TheRacesLogAndResultReachTheMailServerAndTheFtpFolder)
 {
     ASSERT_TRUE(StartTask(0)) << UnitMemo().toStdString();
-    const QDir uploaded(fFtp.Folder() + u"/logs/server1"_s);
+    const QDir uploaded(fFtp.LoginFolder() + u"/logs/server1"_s);
     const auto delivered = [&] {
         // The worker's status lines reach the memo through the event loop, after the transfers.
         return fSmtp.Messages().size() == 1 && uploaded.entryList(QDir::Files).size() == 2 &&

@@ -1,6 +1,8 @@
-// Flight plans and the magic file fetched from a real FTP server on 127.0.0.1: a flight plan with its
-// settings, a list with its flight plans, remote names that try to leave the download folder, a server
-// that refuses the login or vanishes in the middle of a transfer, and the magic file taken from its folder.
+// Flight plans and the magic file fetched from a real FTP server on 127.0.0.1 whose login folder is not its
+// top folder: a flight plan with its settings, a list with its flight plans, remote paths from the top
+// folder, remote names that try to leave the download folder, links planted in the download folder, a
+// server that refuses the login or vanishes in the middle of a transfer, and the magic file taken from its
+// folder.
 
 #include "LocalServer.h"
 #include "NamedCase.h"
@@ -15,7 +17,10 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
 #include <optional>
+#include <thread>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -54,7 +59,9 @@ protected:
     {
         return {fServer->Address(), u"pilot"_s, TSecret(password), true};
     }
+    // A path from the server's top folder "/", and one from the login folder below it.
     QString Served(const QString& path) const { return QDir(fServer->Folder()).filePath(path); }
+    QString ServedBelowLogin(const QString& path) const { return QDir(fServer->LoginFolder()).filePath(path); }
     QString ServerFolderName() const { return u"127.0.0.1-%1"_s.arg(fServer->Port()); }
 
     // Fetches on the worker and waits for the hand-over.
@@ -89,6 +96,51 @@ TEST_F(FtpWorkTest, AFlightPlanComesWithItsSettingsFromTwoFolderLevelsDown)
         result.Messages,
         (QStringList{u"Downloaded file \"Race.fpl\" from FTP server \"%1\"."_s.arg(fServer->Address()),
                      u"Downloaded file \"Race.pnd\" from FTP server \"%1\"."_s.arg(fServer->Address())}));
+}
+
+struct RootPathCase
+{
+    std::string Name;
+    QString RemotePath;
+    QString ServedAt;
+};
+
+class RemotePathFromTheTopTest : public FtpWorkTest, public ::testing::WithParamInterface<RootPathCase>
+{
+};
+
+// The login folder holds a file of the same path: a path taken from there fetches the wrong flight plan.
+TEST_P(RemotePathFromTheTopTest, CountsFromTheTopFolderNotFromTheLoginFolder)
+{
+    WriteFile(Served(GetParam().ServedAt), "top");
+    WriteFile(Served(GetParam().ServedAt.chopped(3) + u"pnd"_s), "top settings");
+    WriteFile(ServedBelowLogin(GetParam().ServedAt), "login");
+    WriteFile(ServedBelowLogin(GetParam().ServedAt.chopped(3) + u"pnd"_s), "login settings");
+    const auto result = Fetch(GetParam().RemotePath, Access());
+    EXPECT_EQ(ReadFile(result.LocalFile), "top") << result.Messages.join(u'|').toStdString();
+    EXPECT_EQ(ReadFile(result.LocalFile.chopped(3) + u"pnd"_s), "top settings");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FtpWork, RemotePathFromTheTopTest,
+    ::testing::Values(RootPathCase{"TwoLevels", u"tasks/club/Race.fpl"_s, u"tasks/club/Race.fpl"_s},
+                      RootPathCase{"LeadingSlash", u"/tasks/club/Race.fpl"_s, u"tasks/club/Race.fpl"_s},
+                      RootPathCase{"DoubledSlashes", u"tasks//club/Race.fpl"_s, u"tasks/club/Race.fpl"_s},
+                      RootPathCase{"NoFolder", u"Race.fpl"_s, u"Race.fpl"_s}),
+    CaseName<RootPathCase>);
+
+TEST_F(FtpWorkTest, AListAndItsFlightPlansComeFromItsFolderBelowTheTop)
+{
+    WriteFile(Served(u"lists/week.sfl"_s), "Monday.fpl\r\n");
+    WriteFile(Served(u"lists/Monday.fpl"_s), "top");
+    WriteFile(ServedBelowLogin(u"lists/week.sfl"_s), "Monday.fpl\r\nTuesday.fpl\r\n");
+    WriteFile(ServedBelowLogin(u"lists/Monday.fpl"_s), "login");
+    WriteFile(ServedBelowLogin(u"lists/Tuesday.fpl"_s), "login");
+    const auto result = Fetch(u"lists/week.sfl"_s, Access());
+    const QString folder = QDir(fFetcher.DownloadFolder()).filePath(ServerFolderName());
+    EXPECT_EQ(QString::fromLatin1(ReadFile(result.LocalFile)),
+              QDir(folder).filePath(u"Monday.fpl"_s) + u"\r\n"_s);
+    EXPECT_EQ(ReadFile(QDir(folder).filePath(u"Monday.fpl"_s)), "top");
 }
 
 TEST_F(FtpWorkTest, AFlightPlanWithoutSettingsIsFetchedWithoutComplaint)
@@ -181,12 +233,85 @@ INSTANTIATE_TEST_SUITE_P(FtpWork, SafeLocalNameTest,
                                            NameCase{"DriveAndFolder", u"D:\\x\\Race.fpl"_s, u"Race.fpl"_s},
                                            NameCase{"Device", u"NUL"_s, u"_NUL"_s},
                                            NameCase{"DeviceWithExtension", u"com1.fpl"_s, u"_com1.fpl"_s},
+                                           NameCase{"PortWithSuperscriptOne", u"COM\u00B9"_s,
+                                                    u"_COM\u00B9"_s},
+                                           NameCase{"PortWithSuperscriptTwoAndExtension",
+                                                    u"com\u00B2.fpl"_s, u"_com\u00B2.fpl"_s},
+                                           NameCase{"PrinterWithSuperscriptThree", u"LPT\u00B3.sfl"_s,
+                                                    u"_LPT\u00B3.sfl"_s},
+                                           NameCase{"SuperscriptFourIsNoPort", u"COM\u2074.fpl"_s,
+                                                    u"COM\u2074.fpl"_s},
+                                           NameCase{"LongerNameIsNoPort", u"COM12.fpl"_s, u"COM12.fpl"_s},
                                            NameCase{"DotsOnly", u".."_s, QString()},
                                            NameCase{"TrailingDotsAndBlanks", u"Race.fpl. . "_s,
                                                     u"Race.fpl"_s},
                                            NameCase{"Wildcards", u"a*b?.fpl"_s, u"a-b-.fpl"_s},
                                            NameCase{"ControlCharacters", u"a\nb.fpl"_s, u"a-b.fpl"_s}),
                          CaseName<NameCase>);
+
+// Links planted in the download folder by someone else: the download replaces them and never writes where
+// they point.
+TEST_F(FtpWorkTest, AFlightPlanReplacesALinkOfItsNameAndLeavesItsTargetAlone)
+{
+    QTemporaryDir outside;
+    const QString target = QDir(outside.path()).filePath(u"precious.txt"_s);
+    WriteFile(target, "precious");
+    const QString folder = QDir(fFetcher.DownloadFolder()).filePath(ServerFolderName());
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const QString& name : {u"Link.fpl"_s, u"Link.pnd"_s}) {
+        ASSERT_TRUE(QFile::link(target, QDir(folder).filePath(name)));
+    }
+    WriteFile(Served(u"Link.fpl"_s), "plan");
+    WriteFile(Served(u"Link.pnd"_s), "settings");
+
+    const auto result = Fetch(u"Link.fpl"_s, Access());
+
+    EXPECT_EQ(ReadFile(target), "precious");
+    ASSERT_EQ(result.LocalFile, QDir(folder).filePath(u"Link.fpl"_s)) << result.Messages.join(u'|').toStdString();
+    for (const QString& name : {u"Link.fpl"_s, u"Link.pnd"_s}) {
+        EXPECT_FALSE(QFileInfo(QDir(folder).filePath(name)).isSymLink()) << name.toStdString();
+    }
+    EXPECT_EQ(ReadFile(result.LocalFile), "plan");
+    EXPECT_EQ(ReadFile(QDir(folder).filePath(u"Link.pnd"_s)), "settings");
+}
+
+TEST_F(FtpWorkTest, AListReplacesLinksOfItsOwnNameOfItsCopyAndOfItsFlightPlans)
+{
+    QTemporaryDir outside;
+    const QString target = QDir(outside.path()).filePath(u"precious.txt"_s);
+    WriteFile(target, "precious");
+    const QString folder = QDir(fFetcher.DownloadFolder()).filePath(ServerFolderName());
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const QString& name : {u"week.sfl"_s, u"week.sfl.tmp"_s, u"Monday.fpl"_s}) {
+        ASSERT_TRUE(QFile::link(target, QDir(folder).filePath(name)));
+    }
+    WriteFile(Served(u"week.sfl"_s), "Monday.fpl\r\n");
+    WriteFile(Served(u"Monday.fpl"_s), "plan");
+
+    const auto result = Fetch(u"week.sfl"_s, Access());
+
+    EXPECT_EQ(ReadFile(target), "precious");
+    EXPECT_EQ(ReadFile(QDir(folder).filePath(u"Monday.fpl"_s)), "plan");
+    EXPECT_EQ(QString::fromLatin1(ReadFile(result.LocalFile)),
+              QDir(folder).filePath(u"Monday.fpl"_s) + u"\r\n"_s);
+    EXPECT_FALSE(QFileInfo::exists(QDir(folder).filePath(u"week.sfl.tmp"_s)));
+}
+
+TEST_F(FtpWorkTest, AServersFolderThatIsALinkIsReplacedByAFolder)
+{
+    QTemporaryDir outside;
+    ASSERT_TRUE(QDir().mkpath(fFetcher.DownloadFolder()));
+    const QString folder = QDir(fFetcher.DownloadFolder()).filePath(ServerFolderName());
+    ASSERT_TRUE(QFile::link(outside.path(), folder));
+    WriteFile(Served(u"Race.fpl"_s), "plan");
+
+    const auto result = Fetch(u"Race.fpl"_s, Access());
+
+    EXPECT_TRUE(QDir(outside.path()).isEmpty());
+    EXPECT_FALSE(QFileInfo(folder).isSymLink());
+    EXPECT_EQ(ReadFile(QDir(folder).filePath(u"Race.fpl"_s)), "plan");
+    EXPECT_EQ(result.LocalFile, QDir(folder).filePath(u"Race.fpl"_s));
+}
 
 TEST_F(FtpWorkTest, ARefusedLoginIsReportedAndFetchesNothing)
 {
@@ -293,6 +418,79 @@ TEST_F(MagicFileFtpTest, TakesTheFileFromTheRemoteFolderAndDeletesItThere)
     // The connection stays open for the next pass, which finds nothing.
     EXPECT_EQ(Pass(downloader), QString());
     EXPECT_EQ(ReadFile(Local()), "SAY A NOW hi\r\n");
+}
+
+struct MagicFolderCase
+{
+    std::string Name;
+    QString RemoteDirectory;
+};
+
+class MagicFileFolderTest : public MagicFileFtpTest, public ::testing::WithParamInterface<MagicFolderCase>
+{
+};
+
+// The login folder holds a magic file of the same path, which must be neither read nor deleted.
+TEST_P(MagicFileFolderTest, CountsFromTheTopFolderNotFromTheLoginFolder)
+{
+    WriteFile(Served(u"control/commands.txt"_s), "top");
+    WriteFile(ServedBelowLogin(u"control/commands.txt"_s), "login");
+    TMagicFileConfig options = Options();
+    options.FTPConfig.RemoteDirectory = GetParam().RemoteDirectory;
+    TMagicFileFTP downloader(fData.path(), options);
+    EXPECT_EQ(Pass(downloader), QString());
+    EXPECT_EQ(ReadFile(Local()), "top");
+    EXPECT_FALSE(QFile::exists(Served(u"control/commands.txt"_s)));
+    EXPECT_EQ(ReadFile(ServedBelowLogin(u"control/commands.txt"_s)), "login");
+}
+
+INSTANTIATE_TEST_SUITE_P(MagicFile, MagicFileFolderTest,
+                         ::testing::Values(MagicFolderCase{"LeadingSlash", u"/control"_s},
+                                           MagicFolderCase{"NoLeadingSlash", u"control"_s},
+                                           MagicFolderCase{"TrailingSlash", u"/control/"_s}),
+                         CaseName<MagicFolderCase>);
+
+TEST_F(MagicFileFtpTest, TheTopFolderItselfIsTheRemoteFolderWhenNoneIsSet)
+{
+    WriteFile(Served(u"commands.txt"_s), "top");
+    WriteFile(ServedBelowLogin(u"commands.txt"_s), "login");
+    TMagicFileConfig options = Options();
+    options.FTPConfig.RemoteDirectory.clear();
+    TMagicFileFTP downloader(fData.path(), options);
+    EXPECT_EQ(Pass(downloader), QString());
+    EXPECT_EQ(ReadFile(Local()), "top");
+}
+
+// Checks keep coming at every tick while a pass runs or waits to hand over; they must not lose its failure.
+TEST_F(MagicFileFtpTest, AFailedPassIsReportedAlsoWhenChecksComeWhileItRunsOrWaitsToHandOver)
+{
+    TMagicFileFTP downloader(fData.path(), Options());
+    fServer.reset();
+    int errors = 0;
+    int ready = 0;
+    QString error;
+    bool done = false;
+    downloader.OnError = [&](const QString& text) {
+        ++errors;
+        error = text;
+        done = true;
+    };
+    downloader.OnDownloadReadyEvent = [&] {
+        ++ready;
+        done = true;
+    };
+    downloader.Check();
+    // The refused connection fails the pass at once; its hand-over waits for this thread's event loop.
+    for (int i = 0; i < 100; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        downloader.Check();
+    }
+    ASSERT_TRUE(ProcessEventsUntil(done));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(downloader.Running());
+    EXPECT_EQ(errors, 1);
+    EXPECT_EQ(ready, 0);
+    EXPECT_FALSE(error.isEmpty());
 }
 
 TEST_F(MagicFileFtpTest, WaitsUntilThePreviousLocalFileHasBeenRead)

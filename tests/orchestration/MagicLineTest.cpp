@@ -224,21 +224,88 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"BinaryBytes", QString::fromLatin1("\xff\xfe\x80\x01secret"),
                               u"\"\u0178\u00DE\" is no command"_s},
                       BadCase{"FormatCharacters", QString::fromUtf8("a\u200Bb secret"),
-                              u"\"A?B\" is no command"_s},
+                              u"the first word is no command"_s},
+                      BadCase{"OptionAsFirstWord", u"/overrideserverpassword:secret OPENFILE A NOW a.fpl"_s,
+                              u"the first word is no command"_s},
                       BadCase{"NoServer", u"SAY"_s, u"the server is missing"_s},
                       BadCase{"NoTime", u"SAY A"_s, u"the time is missing"_s},
                       BadCase{"HalfATime", u"SAY A 10:00:00"_s,
                               u"the time needs hours:minutes:seconds and day.month.year"_s},
                       BadCase{"DayThatDoesNotExist", u"SAY A 10:00:00 30.02.2027 secret"_s,
-                              u"\"10:00:00 30.02.2027\" is no date and time"_s},
+                              u"the time is no valid date and time (hh:mm:ss dd.mm.yyyy)"_s},
                       BadCase{"DateFirst", u"SHUTDOWN 24.12.2026 20:00:00"_s,
-                              u"\"24.12.2026 20:00:00\" is no date and time"_s},
+                              u"the time is no valid date and time (hh:mm:ss dd.mm.yyyy)"_s},
+                      BadCase{"PasswordTakenForTheTime", u"OPENFILE 1 Race.fpl /overrideserverpassword:secret"_s,
+                              u"the time is no valid date and time (hh:mm:ss dd.mm.yyyy)"_s},
+                      BadCase{"OptionInTheFlightPlansPlace", u"OPENFILE 1 NOW /overrideserverpassword:secret"_s,
+                              u"the flight plan is missing"_s},
+                      BadCase{"StopOptionInTheFlightPlansPlace", u"OPENFTPFILE 1 NOW /stopserverafterflight"_s,
+                              u"the flight plan is missing"_s},
                       BadCase{"NoCloseMode", u"CLOSE A NOW"_s, u"the close mode is missing"_s},
                       BadCase{"NoNewName", u"CHANGESERVERNAME A NOW"_s, u"the new name is missing"_s},
                       BadCase{"NoCount", u"USECOMPETITIONMODE A NOW"_s, u"the server count is missing"_s},
                       BadCase{"NoText", u"SAY A NOW"_s, u"the text is missing"_s},
                       BadCase{"NoFlightPlan", u"OPENFTPFILE A NOW"_s, u"the flight plan is missing"_s}),
     CaseName<BadCase>);
+
+struct SecretCase
+{
+    std::string Name;
+    QString Line;
+};
+
+class SecretInReasonTest : public ::testing::TestWithParam<SecretCase>
+{
+};
+
+// The password "TopSecret99" and the login "pilot4711" on lines of every shape: the reason a line is
+// skipped shows neither, nor four characters of either in a row.
+TEST_P(SecretInReasonTest, NoReasonShowsAPasswordOrLoginOrAPieceOfIt)
+{
+    const TMagicLine line = TMagicLine::Parse(GetParam().Line, kNow);
+    ASSERT_FALSE(line.Error.isEmpty()) << "a line that is skipped";
+    for (const QString& secret : {u"TopSecret99"_s, u"pilot4711"_s}) {
+        for (qsizetype at = 0; at + 4 <= secret.size(); ++at) {
+            EXPECT_FALSE(line.Error.contains(secret.mid(at, 4), Qt::CaseInsensitive))
+                << line.Error.toStdString();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MagicLine, SecretInReasonTest,
+    ::testing::Values(
+        SecretCase{"OverrideWithoutTime", u"OPENFILE 1 Race.fpl /overrideserverpassword:TopSecret99"_s},
+        SecretCase{"OverrideWithHalfATime",
+                   u"OPENFILE 1 10:00:00 Race.fpl /overrideserverpassword:TopSecret99"_s},
+        SecretCase{"OverrideWithoutServerAndTime", u"OPENFILE /overrideserverpassword:TopSecret99"_s},
+        SecretCase{"OverrideInTheTimesPlace", u"SAY A /overrideserverpassword:TopSecret99 x"_s},
+        SecretCase{"OverrideAsTheFlightPlan", u"OPENFILE 1 NOW /overrideserverpassword:TopSecret99"_s},
+        SecretCase{"OverrideAsFirstWord", u"/overrideserverpassword:TopSecret99 OPENFILE 1 NOW a.fpl"_s},
+        SecretCase{"QuotedOverrideAsFirstWord", u"\"/OVERRIDESERVERPASSWORD:TopSecret99\""_s},
+        SecretCase{"FtpWithoutTime", u"OPENFTPFILE 1 Race.fpl PASSIVE ftp.example pilot4711 TopSecret99"_s},
+        SecretCase{"FtpWithoutServerAndTime", u"OPENFTPFILE Race.fpl pilot4711 TopSecret99"_s},
+        SecretCase{"FtpLoginAndPasswordInTheTimesPlace", u"OPENFTPFILE 1 pilot4711 TopSecret99"_s},
+        SecretCase{"ShutdownWithPasswordAsTime", u"SHUTDOWN pilot4711 TopSecret99"_s},
+        SecretCase{"RestartWithHalfATime", u"RESTARTPND TopSecret99"_s}),
+    CaseName<SecretCase>);
+
+TEST(MagicLine, OptionsRightAfterTheRemoteFileLeaveServerLoginAndPasswordEmpty)
+{
+    const TMagicLine line = TMagicLine::Parse(
+        u"OPENFTPFILE A NOW a.fpl PASSIVE /overrideserverpassword:TopSecret99 /stopserverafterflight"_s, kNow);
+    ASSERT_TRUE(line.Error.isEmpty()) << line.Error.toStdString();
+    EXPECT_TRUE(line.Ftp.Passive);
+    EXPECT_TRUE(line.Ftp.Server.isEmpty());
+    EXPECT_TRUE(line.Ftp.Login.isEmpty());
+    EXPECT_TRUE(line.Ftp.Password.isEmpty());
+    EXPECT_EQ(line.Entry.Extra1, u"True,True,TopSecret99"_s);
+    const TMagicLine withServer =
+        TMagicLine::Parse(u"OPENFTPFILE A NOW a.fpl host /overrideserverpassword:TopSecret99"_s, kNow);
+    EXPECT_EQ(withServer.Ftp.Server, u"host"_s);
+    EXPECT_TRUE(withServer.Ftp.Login.isEmpty());
+    EXPECT_EQ(withServer.Entry.Extra1, u"False,True,TopSecret99"_s);
+}
 
 TEST(MagicLine, AHundredThousandCharacterLineIsReadInOneGo)
 {

@@ -4,7 +4,9 @@
 
 #include "ControllerFixture.h"
 #include "TestSupport.h"
+#include "orchestration/MagicLine.h"
 #include "orchestration/WorkListRunner.h"
+#include "orchestration/WorkListStore.h"
 #include "serverwindow/PortHelper.h"
 #include "settings/PendrelConfigFile.h"
 #include "supervision/FrameServer.h"
@@ -761,4 +763,36 @@ TEST_F(ControllerFixture, WorkNotYetDueIsCarriedOutByTheInstanceThatTakesOverAft
     const std::vector<TWorkList>& taken = fController->WorkList()->WorkList();
     ASSERT_EQ(taken.size(), 1u);
     EXPECT_EQ(taken[0].Parameter, u"Race at eight"_s);
+}
+
+TEST_F(ControllerFixture, AFlightsNewServerPasswordCrossesARestartWithoutLyingInClearOnDisk)
+{
+    InstallCondor();
+    ASSERT_TRUE(StartController());
+    TWorkList later;
+    later.Action = u"STARTFLIGHPLAN"_s;
+    later.What = u"CONDOR"_s;
+    later.Parameter = QDir(ProgramDirectory()).filePath(u"Race.fpl"_s);
+    later.Starttime = TDateTime(fController->Now() + 1.0);
+    later.Origin = 0;
+    later.Extra1 = TMagicLine::JoinExtra1(false, true, u"TopSecret99"_s);
+    fController->WorkList()->Append(later);
+    fController->OnCloseForRestart = [this] { fController->FinishClose(); };
+    ASSERT_TRUE(fController->RequestRestart());
+    RunFor(1000);
+    ASSERT_TRUE(fController->Restarting());
+
+    QFile kept(QDir(fController->AppDirectory()).filePath(TWorkListStore::kFileName));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    const QByteArray onDisk = kept.readAll();
+    kept.close();
+    EXPECT_FALSE(onDisk.contains("TopSecret99")) << onDisk.toStdString();
+    EXPECT_FALSE(onDisk.contains("TopSecret")) << onDisk.toStdString();
+
+    ASSERT_TRUE(StartController({TMainController::kRestartParameter}));
+
+    const std::vector<TWorkList>& taken = fController->WorkList()->WorkList();
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_EQ(taken[0].Action, u"STARTFLIGHPLAN"_s);
+    EXPECT_EQ(TMagicLine::SplitExtra1(taken[0].Extra1), (QStringList{u"False"_s, u"True"_s, u"TopSecret99"_s}));
 }

@@ -1,9 +1,13 @@
 #include "orchestration/WorkListStore.h"
 
+#include "NamedCase.h"
 #include "TestSupport.h"
+#include "orchestration/MagicLine.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -47,6 +51,65 @@ TEST(WorkListStoreTest, KeepsOnlyTheWorkARestartWouldLoseAndHandsItOverOnce)
     EXPECT_EQ(taken[0].Extra1, waiting.Extra1);
     EXPECT_FALSE(QFile::exists(QDir(folder.path()).filePath(TWorkListStore::kFileName)));
     EXPECT_TRUE(store.Take().empty());
+}
+
+struct PasswordCase
+{
+    std::string Name;
+    QString Password;
+};
+
+class WorkListStorePasswordTest : public ::testing::TestWithParam<PasswordCase>
+{
+};
+
+TEST_P(WorkListStorePasswordTest, AFlightsNewServerPasswordIsNeverOnDiskInClearAndComesBackWhole)
+{
+    QTemporaryDir folder;
+    const TWorkListStore store(folder.path());
+    TWorkList flight = Entry(u"STARTFLIGHPLAN"_s, u"/plans/Race.fpl"_s);
+    flight.Extra1 = TMagicLine::JoinExtra1(true, true, GetParam().Password);
+
+    ASSERT_TRUE(store.Save({flight}));
+    QFile file(QDir(folder.path()).filePath(TWorkListStore::kFileName));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray onDisk = file.readAll();
+    file.close();
+    for (const QByteArray& form : {GetParam().Password.toUtf8(), QJsonDocument(QJsonArray{GetParam().Password})
+                                                                     .toJson(QJsonDocument::Compact)
+                                                                     .mid(2)
+                                                                     .chopped(2)}) {
+        EXPECT_FALSE(onDisk.contains(form)) << onDisk.toStdString();
+    }
+    const std::vector<TWorkList> taken = store.Take();
+
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_EQ(TMagicLine::SplitExtra1(taken[0].Extra1),
+              (QStringList{u"True"_s, u"True"_s, GetParam().Password}));
+    EXPECT_EQ(taken[0].Parameter, flight.Parameter);
+}
+
+INSTANTIATE_TEST_SUITE_P(WorkListStore, WorkListStorePasswordTest,
+                         ::testing::Values(PasswordCase{"Plain", u"TopSecret99"_s},
+                                           PasswordCase{"WithCommaBlankAndQuote", u"Top, \"Secret\" 99"_s},
+                                           PasswordCase{"NonAscii", u"Gehe\u00efm-\u20ac99"_s}),
+                         CaseName<PasswordCase>);
+
+TEST(WorkListStoreTest, AFlightWithoutOptionsKeepsThemOff)
+{
+    QTemporaryDir folder;
+    const TWorkListStore store(folder.path());
+    TWorkList flight = Entry(u"STARTFLIGHPLAN"_s, u"/plans/Race.fpl"_s);
+    flight.Extra1 = TMagicLine::JoinExtra1(false, false, QString());
+    TWorkList say = Entry(u"SAY"_s, u"hello"_s);
+    say.Extra1.clear();
+
+    ASSERT_TRUE(store.Save({flight, say}));
+    const std::vector<TWorkList> taken = store.Take();
+
+    ASSERT_EQ(taken.size(), 2u);
+    EXPECT_EQ(taken[0].Extra1, u"False,False,"_s);
+    EXPECT_EQ(taken[1].Extra1, QString());
 }
 
 TEST(WorkListStoreTest, AFileThatIsNoWorkListGivesNothing)

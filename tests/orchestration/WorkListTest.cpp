@@ -200,8 +200,35 @@ TEST_F(WorkListTest, TenMegabytesOfBadLinesAreEachReportedAndSkippedAndTheGoodLi
     EXPECT_TRUE(LogHas(u"Say \"last\" to B."_s));
     EXPECT_FALSE(LogHas(u"Say \"never\" to B."_s));
     EXPECT_TRUE(LogHas(
-        u"[Warning] Line %1 of the magic file is skipped: \"10:00:00 30.02.2027\" is no date and time."_s.arg(
-            badLines - 1)));
+        u"[Warning] Line %1 of the magic file is skipped: the time is no valid date and time (hh:mm:ss dd.mm.yyyy)."_s
+            .arg(badLines - 1)));
+}
+
+// The help of the magic commands beside the program says what the program does with a time that is no
+// date and with a text that begins with ".".
+TEST_F(WorkListTest, TheHelpOfTheMagicCommandsSaysWhatTheyDo)
+{
+    StartTwoServers();
+    StartServerAndLoad(0);
+    ASSERT_EQ(Unit(0).UserCount(), 1);
+    SendCommands("SAY A 25:00:00 01.01.2027 never\r\nSAY A NOW .kick 101\r\n");
+    RunFor(5000);
+    EXPECT_TRUE(LogHas(
+        u"[Warning] Line 1 of the magic file is skipped: the time is no valid date and time (hh:mm:ss dd.mm.yyyy)."_s));
+    EXPECT_FALSE(LogHas(u"Say \"never\" to A."_s));
+    EXPECT_EQ(Unit(0).UserCount(), 0) << "the text beginning with \".\" was carried out as a command";
+
+    QFile help(QStringLiteral(PENDREL_HELP_DIR) + u"/MagicCommands.txt"_s);
+    ASSERT_TRUE(help.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(help.readAll()).simplified();
+    EXPECT_FALSE(text.contains(u"counts as NOW"_s));
+    EXPECT_TRUE(text.contains(u"is no valid date and time (for example 25:00:00, 30.02.2027, or the date "
+                              u"written first) is skipped with a warning in the program log; it is not "
+                              u"carried out."_s));
+    const QString say = text.section(u"SAY SERVER TIME words..."_s, 1).section(u"CHANGESERVERNAME"_s, 0, 0);
+    EXPECT_TRUE(say.contains(u"Words that begin with \".\" are no chat: the server carries them out as a "
+                             u"server command"_s))
+        << say.toStdString();
 }
 
 // --- actions ---

@@ -57,9 +57,42 @@ TEST_P(FtpClientTest, MakesEntersListsStoresAndFetchesInTheFolderEntered)
     EXPECT_EQ(items->first().Name, QStringLiteral("race result.csv"));
     EXPECT_EQ(items->first().Type, TFtpClient::ItemType::File);
     EXPECT_EQ(ftp.Download(QStringLiteral("race result.csv")), content);
-    QFile stored(fFtp.Folder() + QStringLiteral("/logs/server 1/race result.csv"));
+    QFile stored(fFtp.LoginFolder() + QStringLiteral("/logs/server 1/race result.csv"));
     ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
     EXPECT_EQ(stored.readAll(), content);
+}
+
+TEST_P(FtpClientTest, FromTheTopFolderTheLevelsCountFromThereAlsoOnTheSameConnectionLater)
+{
+    TFtpClient::TServer account = Account(fFtp);
+    account.Passive = GetParam();
+    ASSERT_TRUE(QDir().mkpath(fFtp.Folder() + QStringLiteral("/tasks")));
+    ASSERT_TRUE(QDir().mkpath(fFtp.LoginFolder() + QStringLiteral("/tasks")));
+    WriteFile(fLocal, QStringLiteral("top.fpl"), "top");
+    WriteFile(fLocal, QStringLiteral("login.fpl"), "login");
+    ASSERT_TRUE(QFile::copy(fLocal.filePath(u"top.fpl"_s), fFtp.Folder() + QStringLiteral("/tasks/Race.fpl")));
+    ASSERT_TRUE(
+        QFile::copy(fLocal.filePath(u"login.fpl"_s), fFtp.LoginFolder() + QStringLiteral("/tasks/Race.fpl")));
+    TFtpClient ftp;
+    ASSERT_TRUE(ftp.Connect(account)) << ftp.ErrorText().toStdString();
+
+    ASSERT_TRUE(ftp.ChangeDir(QStringLiteral("tasks")));
+    EXPECT_EQ(ftp.Download(QStringLiteral("Race.fpl")), QByteArray("login"));
+    ASSERT_TRUE(ftp.ChangeToRoot()) << ftp.ErrorText().toStdString();
+    EXPECT_TRUE(ftp.FromRoot());
+    EXPECT_TRUE(ftp.CurrentDir().isEmpty());
+    ASSERT_TRUE(ftp.ChangeDir(QStringLiteral("tasks")));
+    EXPECT_EQ(ftp.Download(QStringLiteral("Race.fpl")), QByteArray("top"));
+    EXPECT_EQ(ftp.Download(QStringLiteral("Race.fpl")), QByteArray("top")) << "the reused connection too";
+    ASSERT_TRUE(ftp.ChangeToRoot());
+    const auto items = ftp.List();
+    ASSERT_TRUE(items.has_value());
+    QStringList names;
+    for (const TFtpClient::TItem& item : *items) {
+        names << item.Name;
+    }
+    names.sort();
+    EXPECT_EQ(names, QStringList({u"home"_s, u"tasks"_s}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, FtpClientTest, ::testing::Bool(),
@@ -73,7 +106,7 @@ TEST(FtpClientFailureTest, AFolderTheUserMayNotCreateIsAFailureWithTheServersRea
 
     EXPECT_FALSE(ftp.MakeDir(QStringLiteral("logs")));
     EXPECT_FALSE(ftp.ErrorText().isEmpty());
-    EXPECT_FALSE(QDir(server.Folder() + QStringLiteral("/logs")).exists());
+    EXPECT_FALSE(QDir(server.LoginFolder() + QStringLiteral("/logs")).exists());
 }
 
 TEST(FtpClientFailureTest, AMissingFolderCannotBeEntered)
@@ -84,6 +117,10 @@ TEST(FtpClientFailureTest, AMissingFolderCannotBeEntered)
 
     EXPECT_FALSE(ftp.ChangeDir(QStringLiteral("missing")));
     EXPECT_TRUE(ftp.CurrentDir().isEmpty());
+    ASSERT_TRUE(ftp.ChangeToRoot());
+    EXPECT_FALSE(ftp.ChangeDir(QStringLiteral("missing")));
+    EXPECT_TRUE(ftp.CurrentDir().isEmpty());
+    EXPECT_TRUE(ftp.FromRoot());
 }
 
 TEST(FtpClientFailureTest, AWrongPasswordRefusesTheConnection)
@@ -107,7 +144,7 @@ TEST(FtpClientFailureTest, NamesThatWouldBeAPathOrASecondCommandAreRefused)
     for (const QString& name : {QStringLiteral("a/b"), QStringLiteral(".."), QStringLiteral("x\r\nDELE y")}) {
         EXPECT_FALSE(ftp.MakeDir(name)) << name.toStdString();
     }
-    EXPECT_TRUE(QDir(server.Folder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_TRUE(QDir(server.LoginFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
 }
 
 struct TlsCase
@@ -137,7 +174,7 @@ TEST_P(FtpClientTlsTest, TlsIsUsedWhenOfferedAndOnlyWithACertificateThatVerifies
                         ftp.ChangeDir(QStringLiteral("logs"));
 
     EXPECT_EQ(worked, GetParam().works) << ftp.ErrorText().toStdString();
-    EXPECT_EQ(QDir(server.Folder() + QStringLiteral("/logs")).exists(), GetParam().works);
+    EXPECT_EQ(QDir(server.LoginFolder() + QStringLiteral("/logs")).exists(), GetParam().works);
     if (!GetParam().works) {
         EXPECT_FALSE(ftp.ErrorText().isEmpty());
     }

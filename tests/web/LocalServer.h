@@ -19,7 +19,10 @@ public:
 
     int Port() const { return fPort; }
     QString Address() const { return QStringLiteral("127.0.0.1:%1").arg(fPort); }
+    // FTP: the server's top folder "/"; mail: where the messages go.
     QString Folder() const { return fFolder.path(); }
+    // FTP: where the user starts after the login ("/home/pilot"), below Folder() as on many real servers.
+    QString LoginFolder() const { return fFolder.filePath(QStringLiteral("home/pilot")); }
     QString CaFile() const { return fCertificates.filePath(QStringLiteral("ca.pem")); }
 
     // The messages received so far, oldest first.

@@ -210,8 +210,8 @@ TEST_P(LogDeliveryMissingSettingTest, TheMailIsSkippedWithItsReasonAndTheFtpUplo
 
     EXPECT_EQ(StatusAfterFileLines(), QStringList({u"Sending Logfile via Mail."_s, GetParam().message,
                                                    u"Upload logfile to the FTP server."_s}));
-    EXPECT_TRUE(QFile::exists(ftp.Folder() + QStringLiteral("/Pendrel-Server1-1.txt")));
-    EXPECT_TRUE(QFile::exists(ftp.Folder() + QStringLiteral("/DSRaceResult-Server1-1.csv")));
+    EXPECT_TRUE(QFile::exists(ftp.LoginFolder() + QStringLiteral("/Pendrel-Server1-1.txt")));
+    EXPECT_TRUE(QFile::exists(ftp.LoginFolder() + QStringLiteral("/DSRaceResult-Server1-1.csv")));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -226,15 +226,17 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(LogDeliveryTest, TheRemoteFolderIsCreatedAndEnteredLevelByLevel)
 {
     TLocalServer ftp(QStringLiteral("ftp_server.py"));
-    ASSERT_TRUE(QDir(ftp.Folder()).mkdir(QStringLiteral("LOGS")));
+    ASSERT_TRUE(QDir(ftp.LoginFolder()).mkdir(QStringLiteral("LOGS")));
     UseFtp(ftp, QStringLiteral(" /logs/ server1 "));
     fConfig.SendOption = 2;
 
     Deliver();
 
     EXPECT_EQ(StatusAfterFileLines(), QStringList({u"Upload logfile to the FTP server."_s}));
-    // An existing level is found whatever its letter case.
-    const QString folder = ftp.Folder() + QStringLiteral("/LOGS/server1/");
+    // The levels are entered from the login folder, a leading "/" notwithstanding, and an existing level is
+    // found whatever its letter case.
+    EXPECT_FALSE(QDir(ftp.Folder() + QStringLiteral("/logs")).exists());
+    const QString folder = ftp.LoginFolder() + QStringLiteral("/LOGS/server1/");
     QFile log(folder + QStringLiteral("Pendrel-Server1-1.txt"));
     QFile race(folder + QStringLiteral("DSRaceResult-Server1-1.csv"));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
@@ -255,7 +257,7 @@ TEST_F(LogDeliveryTest, AFolderThatCannotBeCreatedIsReported)
     ASSERT_GE(status.size(), 3);
     EXPECT_EQ(status.at(1), QStringLiteral("[Error] Seems that it is not allowed to create a new ftp directory."));
     EXPECT_TRUE(status.at(2).startsWith(QStringLiteral("[Error] Message: "))) << status.at(2).toStdString();
-    EXPECT_FALSE(QDir(ftp.Folder() + QStringLiteral("/logs")).exists());
+    EXPECT_FALSE(QDir(ftp.LoginFolder() + QStringLiteral("/logs")).exists());
 }
 
 struct MailFailureCase
@@ -287,7 +289,7 @@ TEST_P(LogDeliveryMailFailureTest, IsReportedWithTheLibrarysReasonAndTheFtpUploa
     EXPECT_TRUE(status.at(2).contains(GetParam().errorPart, Qt::CaseInsensitive)) << status.at(2).toStdString();
     EXPECT_EQ(status.at(3), QStringLiteral("Upload logfile to the FTP server."));
     EXPECT_TRUE(smtp.Messages().isEmpty());
-    EXPECT_TRUE(QFile::exists(ftp.Folder() + QStringLiteral("/Pendrel-Server1-1.txt")));
+    EXPECT_TRUE(QFile::exists(ftp.LoginFolder() + QStringLiteral("/Pendrel-Server1-1.txt")));
     for (const QString& line : fStatus) {
         EXPECT_FALSE(line.contains(QStringLiteral("secret"))) << line.toStdString();
     }
