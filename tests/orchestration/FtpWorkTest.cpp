@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <initializer_list>
 #include <optional>
 #include <thread>
 
@@ -63,6 +64,19 @@ protected:
     QString Served(const QString& path) const { return QDir(fServer->Folder()).filePath(path); }
     QString ServedBelowLogin(const QString& path) const { return QDir(fServer->LoginFolder()).filePath(path); }
     QString ServerFolderName() const { return u"127.0.0.1-%1"_s.arg(fServer->Port()); }
+    QString ServerFolder() const { return QDir(fFetcher.DownloadFolder()).filePath(ServerFolderName()); }
+
+    // Plants links of these names in the server's download folder, all pointing at one file outside it.
+    QString PlantLinksToAnOutsideFile(const QTemporaryDir& outside, std::initializer_list<QString> names)
+    {
+        const QString target = QDir(outside.path()).filePath(u"precious.txt"_s);
+        WriteFile(target, "precious");
+        EXPECT_TRUE(QDir().mkpath(ServerFolder()));
+        for (const QString& name : names) {
+            EXPECT_TRUE(QFile::link(target, QDir(ServerFolder()).filePath(name)));
+        }
+        return target;
+    }
 
     // Fetches on the worker and waits for the hand-over.
     TFlightPlanFetcher::TResult Fetch(const QString& remotePath, const TFtpAccess& access)
@@ -254,13 +268,8 @@ INSTANTIATE_TEST_SUITE_P(FtpWork, SafeLocalNameTest,
 TEST_F(FtpWorkTest, AFlightPlanReplacesALinkOfItsNameAndLeavesItsTargetAlone)
 {
     QTemporaryDir outside;
-    const QString target = QDir(outside.path()).filePath(u"precious.txt"_s);
-    WriteFile(target, "precious");
-    const QString folder = QDir(fFetcher.DownloadFolder()).filePath(ServerFolderName());
-    ASSERT_TRUE(QDir().mkpath(folder));
-    for (const QString& name : {u"Link.fpl"_s, u"Link.pnd"_s}) {
-        ASSERT_TRUE(QFile::link(target, QDir(folder).filePath(name)));
-    }
+    const QString target = PlantLinksToAnOutsideFile(outside, {u"Link.fpl"_s, u"Link.pnd"_s});
+    const QString folder = ServerFolder();
     WriteFile(Served(u"Link.fpl"_s), "plan");
     WriteFile(Served(u"Link.pnd"_s), "settings");
 
@@ -278,13 +287,8 @@ TEST_F(FtpWorkTest, AFlightPlanReplacesALinkOfItsNameAndLeavesItsTargetAlone)
 TEST_F(FtpWorkTest, AListReplacesLinksOfItsOwnNameOfItsCopyAndOfItsFlightPlans)
 {
     QTemporaryDir outside;
-    const QString target = QDir(outside.path()).filePath(u"precious.txt"_s);
-    WriteFile(target, "precious");
-    const QString folder = QDir(fFetcher.DownloadFolder()).filePath(ServerFolderName());
-    ASSERT_TRUE(QDir().mkpath(folder));
-    for (const QString& name : {u"week.sfl"_s, u"week.sfl.tmp"_s, u"Monday.fpl"_s}) {
-        ASSERT_TRUE(QFile::link(target, QDir(folder).filePath(name)));
-    }
+    const QString target = PlantLinksToAnOutsideFile(outside, {u"week.sfl"_s, u"week.sfl.tmp"_s, u"Monday.fpl"_s});
+    const QString folder = ServerFolder();
     WriteFile(Served(u"week.sfl"_s), "Monday.fpl\r\n");
     WriteFile(Served(u"Monday.fpl"_s), "plan");
 
