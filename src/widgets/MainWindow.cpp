@@ -100,7 +100,8 @@ void TfrmMain::ShowMessage(const QString& caption, const QString& text)
 
 void TfrmMain::KeepPosition()
 {
-    if (fController && !fController->AppDirectory().isEmpty()) {
+    // Settings the program must leave untouched (unreadable, not converted) get no window keys either.
+    if (fController && !fController->AppDirectory().isEmpty() && fController->SettingsWritable()) {
         fWindowsPosition = std::make_unique<TWindowPositionKeeper>(fController->Config().ConfigFile(), this);
     }
 }
