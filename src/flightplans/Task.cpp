@@ -1,6 +1,7 @@
 #include "Task.h"
 
 #include "FPLExtraConfigFile.h"
+#include "OldFPLSettingsConversion.h"
 
 #include "core/FileFunctions.h"
 #include "core/TraceLog.h"
@@ -8,6 +9,7 @@
 #include "settings/HostIniFile.h"
 #include "settings/PendrelConfigFile.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <cmath>
@@ -166,8 +168,22 @@ void TTask::LoadExtraSettings()
     if (!fConfig) {
         return;
     }
+    const auto convertOldSettings = [this](const QString& flightPlan, const THostIniFile& host,
+                                           const TConfiguration& configuration, const TConfiguration& defaults) {
+        const auto result = TOldFPLSettingsConversion::Convert(flightPlan, host, configuration, defaults,
+                                                               fConfig->DefaultServerConfig());
+        if (!OnOldSettingsText) {
+            return;
+        }
+        if (result.Converted) {
+            OnOldSettingsText(u"The old settings of the flight plan \"%1\" are converted into its .pnd file."_s.arg(
+                QDir::toNativeSeparators(flightPlan)));
+        } else if (!result.Error.isEmpty()) {
+            OnOldSettingsText(u"[Warning] "_s + result.Error);
+        }
+    };
     TFPLExtraConfigFile settings(fPath, DefaultHostIniFile(), fConfig->Configuration, fConfig->DefaultConfig(),
-                                 fConfig->DefaultServerConfig(), true);
+                                 fConfig->DefaultServerConfig(), true, convertOldSettings);
     if (!settings.ExtraConfigFound()) {
         if (OnLoadNoFPLExtraConfig) {
             OnLoadNoFPLExtraConfig();

@@ -18,6 +18,8 @@ class TTask
 public:
     using LoadFPLExtraConfig = std::function<void(TFPLExtraConfigFile&)>;
     using LoadNoFPLExtraConfig = std::function<void()>;
+    // What became of the flight plan's settings of an older format: converted, or why not.
+    using OldSettingsText = std::function<void(const QString&)>;
 
     // With a path whose file exists, that file; otherwise the file name is searched for in the
     // search directories and their subdirectories.
@@ -59,6 +61,7 @@ public:
 
     LoadFPLExtraConfig OnLoadFPLExtraConfig;
     LoadNoFPLExtraConfig OnLoadNoFPLExtraConfig;
+    OldSettingsText OnOldSettingsText;
 
     // The flight plan as last loaded.
     const TTaskFile& Properties() const;

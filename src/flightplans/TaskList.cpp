@@ -117,6 +117,11 @@ void TTaskList::bindEvents(TTask& task)
             OnLoadNoFPLExtraConfig();
         }
     };
+    task.OnOldSettingsText = [this](const QString& text) {
+        if (OnOldSettingsText) {
+            OnOldSettingsText(text);
+        }
+    };
 }
 
 int TTaskList::AddTask(const QString& fileName, const QString& path, int position, bool addedAutomatical,

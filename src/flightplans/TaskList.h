@@ -51,6 +51,7 @@ public:
 
     TTask::LoadFPLExtraConfig OnLoadFPLExtraConfig;
     TTask::LoadNoFPLExtraConfig OnLoadNoFPLExtraConfig;
+    TTask::OldSettingsText OnOldSettingsText;
 
     void LoadConfig(const TPendrelConfigFile& config, int serverIndex);
     // A position outside the list appends. Returns the new task's position.

@@ -14,6 +14,7 @@
 #include "serverwindow/PortHelper.h"
 #include "serverwindow/Processes.h"
 #include "settings/NewServerConfig.h"
+#include "settings/OldConfigConversion.h"
 #include "settings/PendrelConfigFile.h"
 #include "supervision/ClockTimer.h"
 #include "supervision/FrameServer.h"
@@ -92,6 +93,7 @@ QString TMainController::DateTimeText() const
 
 bool TMainController::Start(const StartOptions& options)
 {
+    DeleteOldThreadFile(options.ProgramDirectory);
     fStartParameters.SetArguments(options.Arguments);
     if (!ChooseDataFolder(options) || !TakeInstanceLock()) {
         return false;
@@ -106,10 +108,16 @@ bool TMainController::Start(const StartOptions& options)
         installation, GetCondorLanguage(fParts.Registry),
         installation.isEmpty() ? QString() : GetFileVersion(QDir(installation).filePath(kProgramName)));
     fProcesses = std::make_unique<TProcesses>(fParts.Windows);
-    ReadSettings();
+    const bool converted = ReadSettings();
     if (!CheckSingleInstance(options.InstanceLockFile)) {
         AbandonStart();
         return false;
+    }
+    if (converted) {
+        if (fParts.View) {
+            fParts.View->ShowMessage(u"Attention"_s, u"Converted settings from old settings"_s);
+        }
+        RunSetup();
     }
     if (fSettingsWritable) {
         WriteText(QString(), u"Program is started at "_s + DateTimeText());
@@ -255,16 +263,46 @@ void TMainController::DeleteDebugLogFile()
     }
 }
 
-void TMainController::ReadSettings()
+bool TMainController::ReadSettings()
 {
     const QString file = QDir(fAppDirectory).filePath(TPendrelConfigFile::kFileName);
     fSettingsWritable = !carriesReadOnlyAttribute(file);
+    const bool converted = fSettingsWritable && ConvertOldSettings(file);
     fConfig = std::make_unique<TPendrelConfigFile>(fAppDirectory, false);
     if (!fConfig->Load()) {
         // Saving over a file that could not be read would lose every setting in it.
         fSettingsWritable = false;
         WriteText(QString(), u"[Error] The settings file \"%1\" cannot be read (%2); Pendrel stays idle and "
                              u"leaves it untouched."_s.arg(file, fConfig->errorString()));
+    }
+    return converted;
+}
+
+// Settings of the first versions become the current file once; the old file stays beside it as a copy.
+bool TMainController::ConvertOldSettings(const QString& settingsFile)
+{
+    const TOldConfigConversion::TResult result = TOldConfigConversion::Convert(fAppDirectory);
+    for (const QString& warning : result.Warnings) {
+        WriteText(QString(), u"[Warning] "_s + warning);
+    }
+    if (!result.Error.isEmpty()) {
+        // Settings saved now would mix into the old file, which would then never be converted.
+        fSettingsWritable = false;
+        WriteText(QString(), u"[Error] "_s + result.Error + u" Pendrel stays idle and leaves it untouched."_s);
+        return false;
+    }
+    if (result.Converted) {
+        WriteText(QString(), u"Converted settings from old settings; the old file is kept as \"%1\"."_s.arg(
+                                 QDir::toNativeSeparators(settingsFile + TOldConfigConversion::kOldSuffix)));
+    }
+    return result.Converted;
+}
+
+// Older versions left this file in the program folder; nothing reads it any more.
+void TMainController::DeleteOldThreadFile(const QString& programDirectory)
+{
+    if (!programDirectory.isEmpty()) {
+        QFile::remove(QDir(programDirectory).filePath(u"thread.txt"_s));
     }
 }
 

@@ -185,7 +185,11 @@ private:
     void CheckRestart();
     void AbandonStart();
     void DeleteDebugLogFile();
-    void ReadSettings();
+    // True when the settings file was converted from the old format on the way.
+    bool ReadSettings();
+    // True when the settings file was of the old format and is converted now.
+    bool ConvertOldSettings(const QString& settingsFile);
+    void DeleteOldThreadFile(const QString& programDirectory);
     void SetUpDefaults(bool& changed);
     void CheckSettingsComplete(bool changed);
     bool CheckForValidFlightPlanDirectories() const;

@@ -32,4 +32,11 @@ public:
     virtual void CommandStatesChanged() {}
     // The shutdown label shows another choice.
     virtual void ShutdownLabelChanged() {}
+    // A notice the operator confirms with OK; nothing waits for it. A view without a screen leaves it
+    // alone: the program log says the same.
+    virtual void ShowMessage(const QString& caption, const QString& text)
+    {
+        Q_UNUSED(caption);
+        Q_UNUSED(text);
+    }
 };

@@ -2,6 +2,7 @@
 
 #include "HostIniFile.h"
 #include "IniField.h"
+#include "IniListElements.h"
 
 #include "core/FileFunctions.h"
 #include "core/IniDocument.h"
@@ -45,57 +46,12 @@ template <typename Record> using Fields = std::span<const TIniField<Record>>;
 
 const QString kCount = u"Count"_s;
 
-// The element index in a name made of a list's fixed name and a plain decimal number.
-std::optional<std::int64_t> elementIndex(QStringView name, QStringView prefix)
-{
-    if (!name.startsWith(prefix, Qt::CaseInsensitive)) {
-        return std::nullopt;
-    }
-    const QStringView digits = name.sliced(prefix.size());
-    constexpr qsizetype kMaxDigits = 10; // every 32-bit index fits
-    if (digits.isEmpty() || digits.size() > kMaxDigits || (digits.size() > 1 && digits.front() == u'0')) {
-        return std::nullopt;
-    }
-    std::int64_t index = 0;
-    for (const QChar digit : digits) {
-        if (digit < u'0' || digit > u'9') {
-            return std::nullopt;
-        }
-        index = index * 10 + (digit.unicode() - u'0');
-    }
-    return index;
-}
-
-// Counts up to this many are taken as they stand, their missing elements read by the list's rule.
-constexpr std::int32_t kLargestUnbackedCount = 1000;
-
-// The indexes of the elements a stored count stands for, in order. A larger count than any real list
-// needs is believed only as far as elements back it: a count or an index typed wrongly must not make
-// the program invent two billion entries or look for them one by one.
-std::vector<std::int32_t> elementsToRead(std::int32_t count, const QStringList& names, const QString& prefix)
-{
-    std::vector<std::int32_t> indexes;
-    if (count <= kLargestUnbackedCount) {
-        for (std::int32_t i = 0; i < count; ++i) {
-            indexes.push_back(i);
-        }
-        return indexes;
-    }
-    for (const QString& name : names) {
-        if (const auto index = elementIndex(name, prefix); index && *index < count) {
-            indexes.push_back(static_cast<std::int32_t>(*index));
-        }
-    }
-    std::sort(indexes.begin(), indexes.end());
-    indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
-    return indexes;
-}
-
 QStringList indexedNamesAtOrAbove(const QStringList& names, const QString& prefix, qsizetype from, std::int32_t below)
 {
     QStringList found;
     for (const QString& name : names) {
-        if (const auto index = elementIndex(name, prefix); index && *index >= from && *index < below) {
+        // A name of another form gives -1, below every index.
+        if (const std::int64_t index = IniElementIndex(name, prefix); index >= from && index < below) {
             found << name;
         }
     }
@@ -130,7 +86,7 @@ TStringArray readKeyList(const TIniDocument& ini, const QString& section, const 
                          std::int32_t count)
 {
     TStringArray list;
-    for (const std::int32_t i : elementsToRead(count, ini.keyNames(section), elementKey)) {
+    for (const std::int32_t i : IniElementsToRead(count, ini.keyNames(section), elementKey)) {
         list << ini.readString(section, elementKey + QString::number(i));
     }
     return list;
@@ -378,7 +334,7 @@ TSettingsPart serversPart()
         [](const TIniDocument& ini, TConfiguration& config, const Defaults& defaults) {
             config.DedicatedServers.clear();
             for (const std::int32_t i :
-                 elementsToRead(ini.readInteger(u"Servers"_s, kCount, 0), ini.sectionNames(), u"Server"_s)) {
+                 IniElementsToRead(ini.readInteger(u"Servers"_s, kCount, 0), ini.sectionNames(), u"Server"_s)) {
                 config.DedicatedServers.push_back(readServer(ini, i, defaults.Server));
             }
         },
@@ -450,7 +406,7 @@ TSettingsPart serverlistsPart()
             }
             auto& lists = config.AlternateServerlist.Serverlists;
             lists.clear();
-            for (const std::int32_t i : elementsToRead(stored, ini.sectionNames(), u"AlternativeServerlist"_s)) {
+            for (const std::int32_t i : IniElementsToRead(stored, ini.sectionNames(), u"AlternativeServerlist"_s)) {
                 TAlternateServerListRecord record = builtIn.empty() ? TAlternateServerListRecord{} : builtIn.front();
                 ReadIniFields<R>(ini, kServerlistFields, record, TIniPlace::InSection(serverlistSection(i)));
                 lists.push_back(record);
@@ -605,6 +561,20 @@ bool TPendrelConfigFile::SaveConfig(const TConfiguration& configuration)
         fError = ini.errorString();
         return false;
     }
+    for (const TSettingsPart& part : settingsParts()) {
+        part.Write(ini, configuration);
+    }
+    if (!ini.saveToFile(fConfigFile, Encoding::Utf8WithBom, TIniDocument::LineEnding::CrLf)) {
+        fError = ini.errorString();
+        return false;
+    }
+    fError.clear();
+    return true;
+}
+
+bool TPendrelConfigFile::SaveConfigAsNewFile(const TConfiguration& configuration)
+{
+    TIniDocument ini;
     for (const TSettingsPart& part : settingsParts()) {
         part.Write(ini, configuration);
     }

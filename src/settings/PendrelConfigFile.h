@@ -39,6 +39,9 @@ public:
 
     std::optional<TConfiguration> LoadConfig(bool ansiVersion) const;
     bool SaveConfig(const TConfiguration& configuration);
+    // Writes the settings as a file of their own, nothing of the file there kept, and swaps it in at
+    // once: a failure leaves the file there as it was. errorString() says why.
+    bool SaveConfigAsNewFile(const TConfiguration& configuration);
     QString errorString() const { return fError; }
 
     // An 8-bit settings file becomes UTF-8 with byte-order mark, every section kept.

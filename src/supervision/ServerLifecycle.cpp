@@ -53,12 +53,14 @@ TServerLifecycle::TServerLifecycle(Parts parts, int serverIndex) : fParts(parts)
     fUserHideWindow = S().HideWindow;
     fParts.Tasks.OnLoadFPLExtraConfig = [this](TFPLExtraConfigFile& file) { OnLoadExtraFPLConfig(file); };
     fParts.Tasks.OnLoadNoFPLExtraConfig = [this] { OnLoadNoExtraFPLConfig(); };
+    fParts.Tasks.OnOldSettingsText = [this](const QString& text) { WriteText(text); };
 }
 
 TServerLifecycle::~TServerLifecycle()
 {
     fParts.Tasks.OnLoadFPLExtraConfig = nullptr;
     fParts.Tasks.OnLoadNoFPLExtraConfig = nullptr;
+    fParts.Tasks.OnOldSettingsText = nullptr;
 }
 
 // --- public operations: one at a time ---

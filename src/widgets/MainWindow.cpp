@@ -90,9 +90,18 @@ void TfrmMain::ShutdownLabelChanged()
     fCommandActions->ApplyShutdownLabel();
 }
 
+void TfrmMain::ShowMessage(const QString& caption, const QString& text)
+{
+    // Shown without waiting for it: the start goes on meanwhile.
+    auto* box = new QMessageBox(QMessageBox::Information, caption, text, QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->show();
+}
+
 void TfrmMain::KeepPosition()
 {
-    if (fController && !fController->AppDirectory().isEmpty()) {
+    // Settings the program must leave untouched (unreadable, not converted) get no window keys either.
+    if (fController && !fController->AppDirectory().isEmpty() && fController->SettingsWritable()) {
         fWindowsPosition = std::make_unique<TWindowPositionKeeper>(fController->Config().ConfigFile(), this);
     }
 }

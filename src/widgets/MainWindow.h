@@ -40,6 +40,7 @@ public:
     void ServerMenusChanged() override;
     void CommandStatesChanged() override;
     void ShutdownLabelChanged() override;
+    void ShowMessage(const QString& caption, const QString& text) override;
 
     QTabWidget* Pages() const { return pgcMain; }
     QPlainTextEdit* ProgramLog() const { return mmoMain; }

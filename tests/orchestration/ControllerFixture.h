@@ -22,6 +22,7 @@ struct TRecordingView final : TMainView
     std::vector<std::string>* Steps = nullptr;
     int MenuRebuilds = 0;
     int ShutdownLabelChanges = 0;
+    QStringList Messages;
 
     void AppendLogLine(const QString& line) override
     {
@@ -42,6 +43,10 @@ struct TRecordingView final : TMainView
     void BringToFront() override {}
     void ServerMenusChanged() override { ++MenuRebuilds; }
     void ShutdownLabelChanged() override { ++ShutdownLabelChanges; }
+    void ShowMessage(const QString& caption, const QString& text) override
+    {
+        Messages << caption + QStringLiteral(": ") + text;
+    }
 };
 
 // A controller on the fake desktop with a virtual clock: a program folder, a per-user folder, a simulated

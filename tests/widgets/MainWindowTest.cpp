@@ -9,6 +9,7 @@
 #include "widgets/ServerPanel.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -97,6 +98,26 @@ TEST_F(MainWindowTest, TabsFollowTheServersWhenTheyChange)
 
     EXPECT_EQ(TabCaptions(), (QStringList{u"Common Stuff"_s, u"B renamed"_s, u"C"_s}));
     EXPECT_EQ(fWindow.Panel(1), panelB);
+}
+
+TEST_F(MainWindowTest, OldSettingsThatCannotBeConvertedKeepEvenTheWindowPositionOut)
+{
+    InstallCondor();
+    QDir().mkpath(ProgramDirectory());
+    QFile old(SettingsFile());
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    // Old settings (no version, the old server count) holding binary data: they are not converted.
+    const char raw[] = "[Servers]\r\nServeranzahl=1\r\n\0\0\x01garbage\r\n";
+    const QByteArray bytes(raw, sizeof raw - 1);
+    old.write(bytes);
+    old.close();
+    ASSERT_TRUE(StartController());
+    fWindow.SetController(fController.get());
+    fWindow.KeepPosition();
+    fWindow.show();
+    fWindow.close();
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), bytes);
 }
 
 } // namespace
