@@ -2,10 +2,12 @@
 // SIGTERM or Ctrl-C closes every server and then the program).
 
 #include "CommandLine.h"
+#include "DisplayCheck.h"
 #include "HeadlessView.h"
 #include "OrderlyClose.h"
 #include "SignalPipe.h"
 #include "core/IniFileRegistry.h"
+#include "core/ProgramVersion.h"
 #include "orchestration/CalendarGreeting.h"
 #include "orchestration/InstanceGuard.h"
 #include "orchestration/MainController.h"
@@ -29,13 +31,16 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QIcon>
 #include <QMessageBox>
 #include <QProcess>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QUrl>
 
+#include <cstdio>
 #include <memory>
+#include <optional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -114,6 +119,7 @@ int runHeadless(int argc, char** argv, const TCommandLine& line)
 int runWindow(int argc, char** argv, const TCommandLine& line)
 {
     QApplication application(argc, argv);
+    QApplication::setWindowIcon(QIcon(u":/pendrel.svg"_s));
     TSystemParts system;
     TfrmMain window;
     TDialogQuestions questions(&window);
@@ -159,6 +165,32 @@ int runWindow(int argc, char** argv, const TCommandLine& line)
     return controller.Restarting() ? StartNewInstance(line) : result;
 }
 
+// Answers that need no application object, and so no display: help, version, a wrong option and
+// the window mode without a display. Nothing when the program is to run.
+std::optional<int> AnswerWithoutRunning(const TCommandLine& line, const QString& program)
+{
+    const auto print = [](std::FILE* stream, const QString& text) {
+        std::fputs(text.toLocal8Bit().constData(), stream);
+    };
+    if (!line.UnknownOption.isEmpty()) {
+        print(stderr, u"%1: unknown option %2\n\n"_s.arg(program, line.UnknownOption) + TCommandLine::Usage(program));
+        return TCommandLine::kUsageError;
+    }
+    if (line.ShowHelp) {
+        print(stdout, TCommandLine::Usage(program));
+        return 0;
+    }
+    if (line.ShowVersion) {
+        print(stdout, u"Pendrel "_s + ProgramFileVersion() + u'\n');
+        return 0;
+    }
+    if (!line.Headless && !TDisplayCheck(QProcessEnvironment::systemEnvironment()).HasDisplay()) {
+        print(stderr, TDisplayCheck::NoDisplayMessage());
+        return 1;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -168,5 +200,8 @@ int main(int argc, char** argv)
         arguments << QString::fromLocal8Bit(argv[i]);
     }
     const TCommandLine line = TCommandLine::Parse(arguments);
+    if (const auto answer = AnswerWithoutRunning(line, QFileInfo(arguments.value(0)).fileName())) {
+        return *answer;
+    }
     return line.Headless ? runHeadless(argc, argv, line) : runWindow(argc, argv, line);
 }

@@ -25,14 +25,19 @@ usage:
 
 simulator.ini keys (section [Simulator]):
   TimeScale=1                  game time runs this many times faster than real time
-  Scenario=scenario.txt        timed pilot events (see the README)
+  Scenario=scenario.txt        timed pilot events (see docs/simulator.md)
   BadPorts=a,b                 ports on which the server cannot start
-  Language=English             the language file the server shows its texts in
   Version=2.2.0                the version in the window title
   StartupDelayMs=0             real milliseconds before the window appears
-  LoadDelayMs=0                real milliseconds the start button needs to load a task
+  ReactionMs=100               real milliseconds before each reaction of the window
+  LoadDelayMs=1000             real milliseconds the start button needs to load a task
+  OutputLines=1000             lines the output box keeps
   RaceMinutes=0                game minutes after which a race ends (0: from the task distance)
   RaceStartCountdownMinutes=1  race-start countdown when the flight plan gives none
+  IncompleteWindow=0           1: the window never shows its pilot list box
+  OwnerWindow=0                1: the window is owned by an application window
+The language of the server's texts is the one the registry names (on Linux in
+~/.config/Pendrel/registry.ini), as for the real server.
 )";
 
 } // namespace

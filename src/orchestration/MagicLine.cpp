@@ -1,6 +1,7 @@
 #include "orchestration/MagicLine.h"
 
 #include <algorithm>
+#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -231,6 +232,141 @@ bool TMagicLine::ReadFlightPlan(const QStringList& tokens, int at, bool ftp)
     return true;
 }
 
+namespace {
+
+// How one command reads the rest of its line into the entry.
+struct TMagicCommand
+{
+    QString Name;
+    bool (*Read)(TMagicLine& line, const QString& command, const QStringList& tokens, TDateTime now);
+};
+
+bool ReadOpenFile(TMagicLine& line, const QString& command, const QStringList& tokens, TDateTime now)
+{
+    int next = 0;
+    return line.ReadServerAndTime(tokens, now, next) && line.ReadFlightPlan(tokens, next, command == u"OPENFTPFILE"_s);
+}
+
+bool ReadClose(TMagicLine& line, const QString&, const QStringList& tokens, TDateTime now)
+{
+    int next = 0;
+    if (!line.ReadServerAndTime(tokens, now, next) || !line.ReadArgument(tokens, next, u"the close mode"_s)) {
+        return false;
+    }
+    line.Entry.Action = u"CLOSE"_s;
+    line.Entry.Parameter = tokens[next].toUpper();
+    return true;
+}
+
+bool ReadPowerAction(TMagicLine& line, const QString& command, const QStringList& tokens, TDateTime now)
+{
+    int next = 0;
+    if (!line.ReadTime(tokens, 1, now, next)) {
+        return false;
+    }
+    line.Entry.Action = u"SHUTDOWN"_s;
+    line.Entry.Parameter = command;
+    return true;
+}
+
+bool ReadServerName(TMagicLine& line, const QString&, const QStringList& tokens, TDateTime now)
+{
+    int next = 0;
+    if (!line.ReadServerAndTime(tokens, now, next) || !line.ReadArgument(tokens, next, u"the new name"_s)) {
+        return false;
+    }
+    line.Entry.Action = u"CHANGESERVERNAME"_s;
+    line.Entry.Parameter = tokens[next];
+    return true;
+}
+
+bool ReadCompetitionMode(TMagicLine& line, const QString&, const QStringList& tokens, TDateTime now)
+{
+    int next = 0;
+    if (!line.ReadServerAndTime(tokens, now, next) || !line.ReadArgument(tokens, next, u"the server count"_s)) {
+        return false;
+    }
+    const QString& count = tokens[next];
+    line.Entry.Action = u"COMPETITIONMODE"_s;
+    line.Entry.Parameter = count.compare(u"STARTALLSERVERS"_s, Qt::CaseInsensitive) == 0
+                               ? u"0"_s
+                               : QString::number(Decimal(count).value_or(15));
+    return true;
+}
+
+bool ReadStopAfterOneFlight(TMagicLine& line, const QString&, const QStringList& tokens, TDateTime now)
+{
+    int next = 0;
+    if (!line.ReadServerAndTime(tokens, now, next)) {
+        return false;
+    }
+    line.Entry.Action = u"STOPAFTERONEFLIGHT"_s;
+    return true;
+}
+
+bool ReadRestart(TMagicLine& line, const QString&, const QStringList& tokens, TDateTime now)
+{
+    int next = 0;
+    if (!line.ReadTime(tokens, 1, now, next)) {
+        return false;
+    }
+    line.Entry.Action = u"RESTARTPND"_s;
+    return true;
+}
+
+bool ReadSay(TMagicLine& line, const QString&, const QStringList& tokens, TDateTime now)
+{
+    int next = 0;
+    if (!line.ReadServerAndTime(tokens, now, next) || !line.ReadArgument(tokens, next, u"the text"_s)) {
+        return false;
+    }
+    line.Entry.Action = u"SAY"_s;
+    line.Entry.Parameter = tokens.mid(next).join(u' ');
+    return true;
+}
+
+const std::vector<TMagicCommand>& CommandTable()
+{
+    static const std::vector<TMagicCommand> table = {
+        {u"OPENFILE"_s, ReadOpenFile},
+        {u"OPENFTPFILE"_s, ReadOpenFile},
+        {u"CLOSE"_s, ReadClose},
+        {u"SAY"_s, ReadSay},
+        {u"CHANGESERVERNAME"_s, ReadServerName},
+        {u"USECOMPETITIONMODE"_s, ReadCompetitionMode},
+        {u"STOPAFTERONEFLIGHT"_s, ReadStopAfterOneFlight},
+        {u"SHUTDOWN"_s, ReadPowerAction},
+        {u"HIBERNATE"_s, ReadPowerAction},
+        {u"RESTARTPND"_s, ReadRestart},
+    };
+    return table;
+}
+
+} // namespace
+
+QStringList TMagicLine::Commands()
+{
+    QStringList names;
+    for (const TMagicCommand& command : CommandTable()) {
+        names << command.Name;
+    }
+    return names;
+}
+
+bool TMagicLine::ReadServerAndTime(const QStringList& tokens, TDateTime now, int& next)
+{
+    if (tokens.size() < 2 || tokens[1].isEmpty()) {
+        return Fail(u"the server is missing"_s);
+    }
+    Entry.What = tokens[1].toUpper();
+    return ReadTime(tokens, 2, now, next);
+}
+
+bool TMagicLine::ReadArgument(const QStringList& tokens, int at, const QString& what)
+{
+    return at < tokens.size() || Fail(what + u" is missing"_s);
+}
+
 TMagicLine TMagicLine::Parse(const QString& line, TDateTime now)
 {
     TMagicLine result;
@@ -242,70 +378,11 @@ TMagicLine TMagicLine::Parse(const QString& line, TDateTime now)
     const QString command = tokens[0].toUpper();
     result.Entry.Origin = 0;
     result.Entry.What = u"dummy"_s;
-    int next = 0;
-    const auto withServer = [&]() {
-        if (tokens.size() < 2 || tokens[1].isEmpty()) {
-            return result.Fail(u"the server is missing"_s);
-        }
-        result.Entry.What = tokens[1].toUpper();
-        return result.ReadTime(tokens, 2, now, next);
-    };
-    const auto argument = [&](const QString& what) -> std::optional<QString> {
-        if (next >= tokens.size()) {
-            result.Fail(what + u" is missing"_s);
-            return std::nullopt;
-        }
-        return tokens[next];
-    };
-    if (command == u"OPENFILE"_s || command == u"OPENFTPFILE"_s) {
-        if (withServer()) {
-            result.ReadFlightPlan(tokens, next, command == u"OPENFTPFILE"_s);
-        }
-    } else if (command == u"CLOSE"_s) {
-        if (withServer()) {
-            if (const auto mode = argument(u"the close mode"_s)) {
-                result.Entry.Action = u"CLOSE"_s;
-                result.Entry.Parameter = mode->toUpper();
-            }
-        }
-    } else if (command == u"SHUTDOWN"_s || command == u"HIBERNATE"_s) {
-        if (result.ReadTime(tokens, 1, now, next)) {
-            result.Entry.Action = u"SHUTDOWN"_s;
-            result.Entry.Parameter = command;
-        }
-    } else if (command == u"CHANGESERVERNAME"_s) {
-        if (withServer()) {
-            if (const auto name = argument(u"the new name"_s)) {
-                result.Entry.Action = u"CHANGESERVERNAME"_s;
-                result.Entry.Parameter = *name;
-            }
-        }
-    } else if (command == u"USECOMPETITIONMODE"_s) {
-        if (withServer()) {
-            if (const auto count = argument(u"the server count"_s)) {
-                result.Entry.Action = u"COMPETITIONMODE"_s;
-                result.Entry.Parameter = count->compare(u"STARTALLSERVERS"_s, Qt::CaseInsensitive) == 0
-                                             ? u"0"_s
-                                             : QString::number(Decimal(*count).value_or(15));
-            }
-        }
-    } else if (command == u"STOPAFTERONEFLIGHT"_s) {
-        if (withServer()) {
-            result.Entry.Action = u"STOPAFTERONEFLIGHT"_s;
-        }
-    } else if (command == u"RESTARTPND"_s) {
-        if (result.ReadTime(tokens, 1, now, next)) {
-            result.Entry.Action = u"RESTARTPND"_s;
-        }
-    } else if (command == u"SAY"_s) {
-        if (withServer()) {
-            if (next >= tokens.size()) {
-                result.Fail(u"the text is missing"_s);
-            } else {
-                result.Entry.Action = u"SAY"_s;
-                result.Entry.Parameter = tokens.mid(next).join(u' ');
-            }
-        }
+    const auto& table = CommandTable();
+    const auto found =
+        std::find_if(table.begin(), table.end(), [&command](const TMagicCommand& known) { return known.Name == command; });
+    if (found != table.end()) {
+        found->Read(result, command, tokens, now);
     } else {
         // Only the command word is shown: the rest of a line may hold a password.
         const auto shown = ShownCommand(command);

@@ -30,6 +30,8 @@ public:
     static QStringList SplitExtra1(const QString& extra1);
 
     static TMagicLine Parse(const QString& line, TDateTime now);
+    // The command words a line may begin with, in the order of the help.
+    static QStringList Commands();
 
     bool Empty = false; // nothing on the line
     QString Error;      // why the line is skipped; empty for a good line
@@ -39,8 +41,10 @@ public:
     QString File;
     TFtpAccess Ftp;
 
-private:
+    // The steps the commands read their lines with; each says why it failed in Error.
+    bool ReadServerAndTime(const QStringList& tokens, TDateTime now, int& next);
     bool ReadTime(const QStringList& tokens, int at, TDateTime now, int& next);
     bool ReadFlightPlan(const QStringList& tokens, int at, bool ftp);
+    bool ReadArgument(const QStringList& tokens, int at, const QString& what);
     bool Fail(const QString& reason);
 };

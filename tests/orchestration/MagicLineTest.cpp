@@ -5,6 +5,8 @@
 
 #include "NamedCase.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -314,6 +316,60 @@ TEST(MagicLine, AHundredThousandCharacterLineIsReadInOneGo)
     EXPECT_EQ(say.Entry.Parameter, words);
     const TMagicLine garbage = TMagicLine::Parse(words, kNow);
     EXPECT_EQ(garbage.Error, u"\""_s + QString(30, u'X') + u"\" is no command"_s);
+}
+
+// --- the command reference for people ---
+
+// The command words of a reference: the help beside the program lists each at the start of a line
+// between "Commands" and "Examples"; the operator's guide gives each a heading "### `COMMAND ...`".
+QStringList HelpCommands(const QString& text)
+{
+    const QString commands = text.section(u"\nCommands\n"_s, 1).section(u"\nExamples\n"_s, 0, 0);
+    QStringList words;
+    for (const QString& line : commands.split(u'\n')) {
+        if (!line.isEmpty() && line[0].isUpper()) {
+            words << line.section(u' ', 0, 0);
+        }
+    }
+    return words;
+}
+
+QStringList GuideCommands(const QString& text)
+{
+    QStringList words;
+    for (const QString& line : text.split(u'\n')) {
+        if (line.startsWith(u"### `"_s)) {
+            words << line.mid(5).section(u' ', 0, 0).remove(u'`');
+        }
+    }
+    return words;
+}
+
+QString FileText(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).replace(u"\r\n"_s, u"\n"_s)
+                                          : QString();
+}
+
+TEST(MagicCommandReference, TheHelpAndTheGuideDescribeExactlyTheCommandsTheProgramReads)
+{
+    const QString help = FileText(QStringLiteral(PENDREL_HELP_DIR) + u"/MagicCommands.txt"_s);
+    const QString guide = FileText(QStringLiteral(PENDREL_DOCS_DIR) + u"/magic-file.md"_s);
+    ASSERT_FALSE(help.isEmpty());
+    ASSERT_FALSE(guide.isEmpty());
+    EXPECT_EQ(HelpCommands(help), TMagicLine::Commands());
+    EXPECT_EQ(GuideCommands(guide), TMagicLine::Commands());
+}
+
+TEST(MagicCommandReference, EveryCommandOfTheTableIsReadAndNoOtherWord)
+{
+    for (const QString& command : TMagicLine::Commands()) {
+        EXPECT_FALSE(TMagicLine::Parse(command, kNow).Error.contains(u"no command"_s)) << command.toStdString();
+        EXPECT_FALSE(TMagicLine::Parse(command.toLower(), kNow).Error.contains(u"no command"_s))
+            << command.toStdString();
+    }
+    EXPECT_EQ(TMagicLine::Parse(u"REBOOT NOW"_s, kNow).Error, u"\"REBOOT\" is no command"_s);
 }
 
 } // namespace
