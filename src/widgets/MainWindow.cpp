@@ -12,6 +12,8 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -54,6 +56,11 @@ TfrmMain::~TfrmMain()
     }
 }
 
+TfrmScheduler* TfrmMain::SchedulerWindow() const
+{
+    return fScheduler.data();
+}
+
 void TfrmMain::OpenScheduler()
 {
     if (fScheduler) {
@@ -67,7 +74,7 @@ void TfrmMain::OpenScheduler()
     }
     QStringList servers;
     for (const TDedicatedServerConfig& server : fController->Config().Configuration.DedicatedServers) {
-        if (TMainController::HasServerProgram(server.Path)) {
+        if (!server.Path.isEmpty() && QFileInfo::exists(QDir(server.Path).filePath(TMainController::kProgramName))) {
             servers << server.DisplayName;
         }
     }

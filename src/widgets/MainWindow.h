@@ -53,7 +53,7 @@ public:
     // Opens the scheduler window, or brings the open one to the front: one at a time.
     void OpenScheduler();
     // The open scheduler window; none while it is closed.
-    TfrmScheduler* SchedulerWindow() const { return fScheduler; }
+    TfrmScheduler* SchedulerWindow() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -139,9 +139,10 @@ INSTANTIATE_TEST_SUITE_P(
         NextStartCase{"AllRunsDone", u"2027-03-01 20:00:00;D1 #0"_s, u"never: all 0 runs are done"_s},
         NextStartCase{"DayZero", u"2027-03-01 20:00:00;MD1 0- #3"_s, u"never: a month has no day 0"_s},
         NextStartCase{"EndDateOver", u"2027-03-01 20:00:00;D1 20270305T000000Z"_s, u"never: the end date is over"_s},
-        // The 31st of every month from 31 January: February has 28 days, and the day stays moved.
-        NextStartCase{"Day31MovesToTheEndOfFebruaryAndStays", u"2027-01-31 20:00:00;MD1 31 #0"_s.replace(u" #0"_s, u" 19000101T000000Z"_s),
-                      u"20:00:00 CET 28 Mar 2027"_s},
+        // The 31st of every month from 31 January: February's run was on its last day, March has a 31st
+        // again, in summer time.
+        NextStartCase{"Day31ComesBackAfterFebruary", u"2027-01-31 20:00:00;MD1 31 19000101T000000Z"_s,
+                      u"20:00:00 CEST 31 Mar 2027"_s},
         // Summer time begins at 02:00 on 28 March 2027: a run at 02:30 that day happens at 03:00.
         NextStartCase{"SkippedHourRunsWhenTheClockJumps", u"2027-03-28 02:30:00;"_s, u"03:00:00 CEST 28 Mar 2027"_s}),
     CaseName<NextStartCase>);

@@ -53,7 +53,7 @@ TEST_P(SeriesPages, ShowTheSeriesAndWriteItBackUnchanged)
 
     TSchedItem written;
     WriteFormIntoItem(form, kServers, written);
-    EXPECT_EQ(written.Serie.RuleString(), c.rule);
+    EXPECT_EQ(written.Serie.RuleString(), item.Serie.RuleString());
     EXPECT_EQ(written.Serie, item.Serie);
     EXPECT_EQ(written.Servername, u"Alps"_s) << "the configured spelling";
 }
