@@ -79,7 +79,10 @@ protected:
 
     void Click(const QString& name)
     {
-        QTest::mouseClick(Child<QAbstractButton>(name), Qt::LeftButton);
+        auto* button = Child<QAbstractButton>(name);
+        // A check box or radio button reacts to its box and caption, not to the empty rest of its row.
+        const bool push = qobject_cast<QPushButton*>(button) != nullptr;
+        QTest::mouseClick(button, Qt::LeftButton, {}, push ? button->rect().center() : QPoint(6, button->height() / 2));
         // A closed window frees itself later, as the event loop would.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -269,7 +272,7 @@ TEST_F(SchedulerWindowTest, PicturesOfThePages)
 {
     WriteFile("\"Ridge Runners\";\"Evening race\";\"ftp.example.org;pilot;;True\";\"\"\"2027-03-15 "
               "20:00:00\"\";\"\"W1 MO WE FR #10\"\"\";/tasks/evening.fpl;False;False;True;False;False;False;False;;"
-              "False;-1;False;2027-03-08 20:00:05;3;0;;False;;False\r\n");
+              "False;-1;False;\"2027-03-08 20:00:05\";3;0;;False;;False\r\n");
     Open();
     fWindow->resize(fWindow->minimumSize());
     fWindow->Tasks()->setCurrentItem(fWindow->Tasks()->topLevelItem(0));
