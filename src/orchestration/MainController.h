@@ -171,6 +171,7 @@ public:
     TServerCommands& Commands() { return *fCommands; }
     TPowerAction& PowerAction() { return *fPowerAction; }
     TMainView* View() const { return fParts.View; }
+    platform::Clock& Clock() const { return fParts.Clock; }
     // The program is closing its servers (or has closed).
     bool Closing() const { return fClosing; }
     // The close was given up (the system refused to power off): the servers are supervised again.

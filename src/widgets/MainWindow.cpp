@@ -1,13 +1,19 @@
 #include "MainWindow.h"
 
 #include "orchestration/MainController.h"
+#include "orchestration/WorkListRunner.h"
+#include "scheduler/Scheduler.h"
 #include "settings/PendrelConfigFile.h"
 #include "widgets/CommandActions.h"
+#include "widgets/SchedulerWindow.h"
 #include "widgets/ServerPanel.h"
 #include "widgets/ServerPanelBinding.h"
 #include "widgets/WindowPositionKeeper.h"
 
+#include <QAction>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,9 +41,52 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     setCentralWidget(pgcMain);
     lblStatus = new QLabel(this);
     statusBar()->addWidget(lblStatus, 1);
+    for (QAction* entry : {fCommandActions->SchedulerEntry(), fCommandActions->SchedulerButton()}) {
+        connect(entry, &QAction::triggered, this, [this] { OpenScheduler(); });
+    }
 }
 
-TfrmMain::~TfrmMain() = default;
+TfrmMain::~TfrmMain()
+{
+    // The scheduler window works on the controller's clock: it goes first, saving what it holds.
+    if (fScheduler) {
+        fScheduler->OnSave = nullptr;
+        fScheduler->close();
+        delete fScheduler.data();
+    }
+}
+
+TfrmScheduler* TfrmMain::SchedulerWindow() const
+{
+    return fScheduler.data();
+}
+
+void TfrmMain::OpenScheduler()
+{
+    if (fScheduler) {
+        fScheduler->showNormal();
+        fScheduler->raise();
+        fScheduler->activateWindow();
+        return;
+    }
+    if (!fController || !fController->WorkList()) {
+        return;
+    }
+    QStringList servers;
+    for (const TDedicatedServerConfig& server : fController->Config().Configuration.DedicatedServers) {
+        if (!server.Path.isEmpty() && QFileInfo::exists(QDir(server.Path).filePath(TMainController::kProgramName))) {
+            servers << server.DisplayName;
+        }
+    }
+    const QString configFile = fController->Config().ConfigFile();
+    fScheduler = new TfrmScheduler(configFile, servers, fController->Clock(), TScheduler::ReadEncodeFlag(configFile));
+    fScheduler->OnSave = [this] {
+        if (fController && fController->WorkList()) {
+            fController->WorkList()->ReloadScheduler();
+        }
+    };
+    fScheduler->show();
+}
 
 QWidget* TfrmMain::CreateCommonTab()
 {

@@ -3,6 +3,7 @@
 #include "orchestration/MainView.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <memory>
 
@@ -16,6 +17,7 @@ class TCommandActions;
 class TMainController;
 class TServerPanel;
 class TWindowPositionKeeper;
+class TfrmScheduler;
 
 // The program's main window: a thin view on the main controller. The first tab "Common Stuff" shows
 // the program log and the line that sends a text to every server; every supervision unit has a tab with
@@ -49,6 +51,10 @@ public:
     QLineEdit* SendLine() const { return edText; }
     QPushButton* SendButton() const { return btnSendMessage; }
     TCommandActions* Commands() const { return fCommandActions; }
+    // Opens the scheduler window, or brings the open one to the front: one at a time.
+    void OpenScheduler();
+    // The open scheduler window; none while it is closed.
+    TfrmScheduler* SchedulerWindow() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -69,4 +75,6 @@ private:
     QLabel* lblSendLine;
     QLabel* lblStatus;
     TCommandActions* fCommandActions;
+    // A top-level window of its own that deletes itself when closed.
+    QPointer<TfrmScheduler> fScheduler;
 };
