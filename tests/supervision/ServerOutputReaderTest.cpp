@@ -100,7 +100,7 @@ TEST_P(FollowTest, GivesWhatAWholeReadGivesOrNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FollowTest, ::testing::ValuesIn(kFollowCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 using ServerOutputReaderTest = FollowTest;
 
