@@ -161,6 +161,13 @@ std::vector<ProcessEntry> FakeWindowSystem::processSnapshot()
     return entries;
 }
 
+std::vector<ThreadId> FakeWindowSystem::processThreads(ProcessId process)
+{
+    pump();
+    ++fProcessLooks;
+    return find(process) != nullptr ? std::vector<ThreadId>{process} : std::vector<ThreadId>();
+}
+
 std::vector<WindowHandle> FakeWindowSystem::threadWindows(ThreadId thread)
 {
     pump();

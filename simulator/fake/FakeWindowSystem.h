@@ -53,8 +53,11 @@ public:
     // What servers started from now on find in the registry (the installation and its language).
     FakeRegistry& registry() { return fRegistry; }
     const std::vector<OpenedFile>& openedFiles() const { return fOpenedFiles; }
+    // How often one process was looked at (processThreads): how often a wait for a server looked.
+    int processLooks() const { return fProcessLooks; }
 
     std::vector<ProcessEntry> processSnapshot() override;
+    std::vector<ThreadId> processThreads(ProcessId process) override;
     std::vector<WindowHandle> threadWindows(ThreadId thread) override;
     std::vector<WindowHandle> childWindows(WindowHandle window) override;
     bool isWindow(WindowHandle window) override;
@@ -113,6 +116,7 @@ private:
     std::unique_ptr<FakePortClaims> fPorts;
     std::vector<std::unique_ptr<FakeProcess>> fProcesses;
     ProcessId fNextProcess = 4000;
+    int fProcessLooks = 0;
     std::vector<OpenedFile> fOpenedFiles;
     ForegroundTracker fForeground;
     FakeRegistry fRegistry;

@@ -2,7 +2,9 @@
 
 #include "platform/desktop/WindowProtocol.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <utility>
 
@@ -175,6 +177,13 @@ std::string WindowRequestHandler::listBoxRequest(const std::string& verb, Window
     const std::vector<std::u16string>& items = fServer.model().items(window);
     if (verb == "lbcount") {
         return ok(static_cast<long long>(items.size()));
+    }
+    if (verb == "lbitems") {
+        platform::ListBoxContents contents;
+        contents.count = static_cast<int>(std::min<std::size_t>(items.size(), INT32_MAX));
+        const std::size_t readable = std::min(items.size(), static_cast<std::size_t>(platform::kMaxListBoxItems));
+        contents.items.assign(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(readable));
+        return "ok " + platform::formatListBoxContents(contents);
     }
     const std::optional<std::int32_t> index = number32(rest);
     if (!index || (verb != "lbtextlen" && verb != "lbtext")) {

@@ -21,12 +21,19 @@ std::vector<WindowDescription> WindowSystem::describeChildWindows(WindowHandle w
 
 std::vector<std::u16string> WindowSystem::listBoxItems(WindowHandle listBox)
 {
-    std::vector<std::u16string> items;
-    const int count = std::min(listBoxCount(listBox), kMaxListBoxItems);
-    for (int index = 0; index < count; ++index) {
-        items.push_back(listBoxItem(listBox, index));
+    return listBoxContents(listBox).items;
+}
+
+ListBoxContents WindowSystem::listBoxContents(WindowHandle listBox)
+{
+    ListBoxContents contents;
+    contents.count = std::max(0, listBoxCount(listBox));
+    const int readable = std::min(contents.count, kMaxListBoxItems);
+    contents.items.reserve(static_cast<std::size_t>(readable));
+    for (int index = 0; index < readable; ++index) {
+        contents.items.push_back(listBoxItem(listBox, index));
     }
-    return items;
+    return contents;
 }
 
 std::optional<EditLines> WindowSystem::editLines(WindowHandle box, int first)

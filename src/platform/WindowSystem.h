@@ -32,6 +32,9 @@ public:
     // --- processes and enumeration ---
     // Every running process with its threads and executable path (empty when it cannot be read).
     virtual std::vector<ProcessEntry> processSnapshot() = 0;
+    // The threads of one process, as a snapshot would list them; empty when it does not run (also while
+    // it waits, ended, for its parent). A look at one process that costs no snapshot of them all.
+    virtual std::vector<ThreadId> processThreads(ProcessId process) = 0;
     // The top-level windows of one thread, in enumeration order.
     virtual std::vector<WindowHandle> threadWindows(ThreadId thread) = 0;
     // All descendants of a window (children, grandchildren, ...), in enumeration order.
@@ -69,6 +72,9 @@ public:
     virtual std::u16string listBoxItem(WindowHandle listBox, int index) = 0;
     // The items in order, at most kMaxListBoxItems of them.
     std::vector<std::u16string> listBoxItems(WindowHandle listBox);
+    // The count and the items, in one reading where the backend can; the same as asking the count and
+    // then each item (a count below zero reads as 0).
+    virtual ListBoxContents listBoxContents(WindowHandle listBox);
 
     // --- multi-line edit boxes (EM_GETLINECOUNT, EM_GETLINE) ---
     // The box's line count; 0 for a window that does not exist or does not answer.

@@ -65,6 +65,15 @@ struct EditLines
     std::vector<std::u16string> lines;
 };
 
+// A list box read in one go: the count it reports and its items in order, at most kMaxListBoxItems of
+// them, each at most kMaxListBoxItemLength characters.
+struct ListBoxContents
+{
+    int count = 0;
+    std::vector<std::u16string> items;
+    bool operator==(const ListBoxContents&) const = default;
+};
+
 // At most this many lines of an edit box are read at once, each at most kMaxEditLineLength characters
 // (a longer line reads cut).
 constexpr int kMaxEditLinesRead = 4096;

@@ -32,6 +32,17 @@ void TProcesses::Refresh()
     }
 }
 
+void TProcesses::RefreshProcess(platform::ProcessId process, QString filename)
+{
+    fProcesses.clear();
+    platform::ProcessEntry entry;
+    entry.processId = process;
+    entry.threadIds = process != 0 ? fWindows.processThreads(process) : std::vector<platform::ThreadId>();
+    if (!entry.threadIds.empty()) {
+        AddProcess(entry, std::move(filename));
+    }
+}
+
 void TProcesses::Clear()
 {
     fProcesses.clear();

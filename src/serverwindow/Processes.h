@@ -25,6 +25,9 @@ public:
 
     // Rebuilds the inventory from a fresh process snapshot. Not re-entrant.
     void Refresh();
+    // Rebuilds the inventory from one process alone, listed under the given name, without a snapshot of
+    // them all and whatever the search names: empty when the process does not run.
+    void RefreshProcess(platform::ProcessId process, QString filename);
     // Frees the inventory; the search names stay.
     void Clear();
 

@@ -9,6 +9,7 @@
 #include "platform/WindowSystem.h"
 #include "serverwindow/CondorTranslation.h"
 #include "serverwindow/CondorWindow.h"
+#include "serverwindow/Processes.h"
 #include "settings/CDSConfigFile.h"
 #include "settings/Configuration.h"
 #include "supervision/ClockWaits.h"
@@ -48,7 +49,8 @@ std::uint32_t TServerLifecycle::LookPause(std::uint32_t pace, std::uint32_t star
     return waited < limitMs ? std::max<std::uint32_t>(1, std::min(pause, limitMs - waited)) : pause;
 }
 
-TServerLifecycle::TServerLifecycle(Parts parts, int serverIndex) : fParts(parts), fServerIndex(serverIndex)
+TServerLifecycle::TServerLifecycle(Parts parts, int serverIndex)
+    : fParts(parts), fServerIndex(serverIndex), fOwnLook(std::make_unique<TProcesses>(parts.Windows))
 {
     fUserHideWindow = S().HideWindow;
     fParts.Tasks.OnLoadFPLExtraConfig = [this](TFPLExtraConfigFile& file) { OnLoadExtraFPLConfig(file); };
@@ -61,6 +63,12 @@ TServerLifecycle::~TServerLifecycle()
     fParts.Tasks.OnLoadFPLExtraConfig = nullptr;
     fParts.Tasks.OnLoadNoFPLExtraConfig = nullptr;
     fParts.Tasks.OnOldSettingsText = nullptr;
+    // The window map outlives this object: it must not keep a process of our own look.
+    const TProcessItem* process = fParts.Window.Process();
+    const std::span<const TProcessItem> own = fOwnLook->Items();
+    if (process != nullptr && !own.empty() && process >= own.data() && process < own.data() + own.size()) {
+        fParts.Window.Clear();
+    }
 }
 
 // --- public operations: one at a time ---
@@ -339,7 +347,7 @@ TAsyncTask<bool> TServerLifecycle::WaitForCompleteServerWindow(int milliseconds)
 
 bool TServerLifecycle::WindowLooksComplete()
 {
-    RefreshProcessList();
+    LookAtServer();
     if (!fParts.Window.Complete()) {
         return false;
     }
@@ -790,7 +798,7 @@ void TServerLifecycle::SendCommand(const QString& command)
 
 platform::WindowHandle TServerLifecycle::GetPopupBoxHWND(const QString& title)
 {
-    RefreshProcessList();
+    LookAtServer();
     return fParts.Window.GetDialogBox(title);
 }
 
@@ -798,6 +806,30 @@ void TServerLifecycle::RefreshProcessList()
 {
     if (OnRefreshProcessList) {
         OnRefreshProcessList();
+    }
+}
+
+void TServerLifecycle::LookAtServer()
+{
+    const TProcessItem* known = fParts.Window.Process();
+    const platform::ProcessId process = known != nullptr ? known->ProcID() : 0;
+    // The map may point into the look about to be replaced.
+    fParts.Window.Clear();
+    if (process != 0) {
+        fOwnLook->RefreshProcess(process, fParts.Window.Path());
+    } else {
+        // What the last look saw may have ended since: the inventory, not this look, said so.
+        fOwnLook->Clear();
+    }
+    if (fOwnLook->Count() == 0) {
+        // A server not yet (or no longer) known by its process is found by its path, as the inventory does.
+        fOwnLook->ResetFilenamesInUse();
+        fOwnLook->AddSearchFilename(fParts.Window.Path());
+        fOwnLook->Refresh();
+    }
+    if (fOwnLook->Count() > 0) {
+        // As the inventory hands a map its processes: the last one of the path counts.
+        fParts.Window.NewData(&fOwnLook->Items().back());
     }
 }
 
@@ -887,7 +919,7 @@ const QString& TServerLifecycle::GetPath() const
 
 bool TServerLifecycle::ServerProgramRuns()
 {
-    RefreshProcessList();
+    LookAtServer();
     return fParts.Window.Process() != nullptr;
 }
 

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace platform {
 class Clock;
@@ -21,6 +22,7 @@ class TClockWaits;
 class TCondorTranslation;
 class TCondorWindow;
 class TFPLExtraConfigFile;
+class TProcesses;
 class TServerOutputInterpreter;
 class TTaskList;
 class TUserList;
@@ -177,7 +179,11 @@ private:
     bool IsFinishedLoadingAfterStartingServer();
     bool LastOutputLineIs(const QString& line) const;
     platform::WindowHandle GetPopupBoxHWND(const QString& title);
+    // Refreshes the whole inventory (every server's processes and windows).
     void RefreshProcessList();
+    // One look at this server alone, as the waits take it many times a second: the process the window
+    // map holds, or, when it holds none or that one has ended, the processes of this server's path.
+    void LookAtServer();
     void SendCommand(const QString& command);
     // Bad input found before anything is written: a line in the memo and false.
     bool ServerFilesCanBePrepared();
@@ -219,4 +225,6 @@ private:
     int fCompetitionStarted = -1;
     bool fServerEndedRace = false;
     TOperationGate fGate;
+    // What LookAtServer last saw; the window map may point into it until the next refresh.
+    std::unique_ptr<TProcesses> fOwnLook;
 };

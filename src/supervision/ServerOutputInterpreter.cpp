@@ -85,12 +85,12 @@ void TServerOutputInterpreter::ReadListBox(platform::WindowHandle listBox, QStri
 {
     TTraceScope trace("TServerOutputInterpreter.ReadListBox");
     list.clear();
-    const int count = fWindows.listBoxCount(listBox);
-    const int readable = std::min(count, platform::kMaxListBoxItems);
+    const platform::ListBoxContents contents = fWindows.listBoxContents(listBox);
+    const int count = contents.count;
+    const int readable = static_cast<int>(contents.items.size());
     list.reserve(readable);
     bool cut = false;
-    for (int index = 0; index < readable; ++index) {
-        const std::u16string item = fWindows.listBoxItem(listBox, index);
+    for (const std::u16string& item : contents.items) {
         cut = cut || item.size() >= platform::kMaxListBoxItemLength;
         list.append(QString::fromStdU16String(item));
     }

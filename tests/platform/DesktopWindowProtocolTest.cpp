@@ -129,6 +129,32 @@ TEST(DesktopWindowSystemTest, SocketLeftByACrashedServerReadsAsNoWindowsAndIsRem
     EXPECT_FALSE(std::filesystem::exists(platform::windowSocketPath(process)));
 }
 
+std::size_t openDescriptors()
+{
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        ++count;
+    }
+    return count;
+}
+
+TEST(DesktopWindowSystemTest, AServerThatEndedLeavesNoConnectionOpenOnceTheProcessesAreListed)
+{
+    TemporaryFolder folder;
+    const std::unique_ptr<SimulatorHarness> harness = createDesktopHarness();
+    const std::u16string executable = harness->installServer(folder.path() / "Server", simulator::ServerFolderOptions());
+    const platform::ProcessId process = harness->startServer(executable);
+    ASSERT_NE(process, 0u);
+    const platform::WindowHandle main = harness->findServerWindow(process).main;
+    ASSERT_NE(harness->windows().windowText(main), u"");
+    const std::size_t whileItRuns = openDescriptors();
+
+    harness->crash(process);
+    ASSERT_TRUE(harness->waitUntil([&] { return harness->processesOf(executable).empty(); }));
+    // Nobody asks a server that ended again: only the process list can tell its connection is done.
+    EXPECT_LT(openDescriptors(), whileItRuns);
+}
+
 // One simulator process of the test's own, ended with the test.
 class RunningSimulatorTest : public ::testing::Test
 {

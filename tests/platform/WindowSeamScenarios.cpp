@@ -100,6 +100,27 @@ void snapshotNamesTheServerByItsFullPathWithItsThreads(SimulatorHarness& harness
     checks.expect(!processes[0].threadIds.empty(), "the process has threads");
 }
 
+// A wait looks at its own server alone: its threads without a snapshot of every process.
+void oneProcessIsLookedAtByItsThreads(SimulatorHarness& harness, ScenarioChecks& checks)
+{
+    RunningServer server(harness, checks, contractOptions());
+    if (!server.started()) {
+        return;
+    }
+    platform::WindowSystem& windows = harness.windows();
+    const std::vector<platform::ThreadId> threads = windows.processThreads(server.process);
+    const auto showsMain = [&windows, &server](platform::ThreadId thread) {
+        const std::vector<WindowHandle> shown = windows.threadWindows(thread);
+        return std::find(shown.begin(), shown.end(), server.window.main) != shown.end();
+    };
+    checks.expect(std::any_of(threads.begin(), threads.end(), showsMain),
+                  "the main window is on one of the process's threads");
+    checks.expect(windows.processThreads(0).empty(), "process 0 has no threads");
+    harness.crash(server.process);
+    checks.expect(harness.waitUntil([&] { return windows.processThreads(server.process).empty(); }),
+                  "an ended process has no threads");
+}
+
 void mainWindowHasTheControlsWhereTheWindowMapLooks(SimulatorHarness& harness, ScenarioChecks& checks)
 {
     RunningServer server(harness, checks, contractOptions());
@@ -138,6 +159,11 @@ void listBoxesGiveCountLengthAndItems(SimulatorHarness& harness, ScenarioChecks&
     checks.expectEqual(windows.listBoxItem(plans, 3), u"", "item past the end");
     checks.expectEqual(windows.listBoxItems(server.window.status), std::vector<std::u16string>{u"Server not running"},
                        "status lines");
+    const platform::ListBoxContents contents = windows.listBoxContents(plans);
+    checks.expectEqual(contents.count, 3, "flight plan count read in one go");
+    checks.expect(contents.items == std::vector<std::u16string>{u"Sample1.fpl", u"Sample2.fpl", u"Sample3.fpl"},
+                  "flight plans read in one go, as item by item");
+    checks.expectEqual(windows.listBoxContents(0).count, 0, "the contents of no window");
 }
 
 void outputTextIsReadWholeUpToTheMessageLimit(SimulatorHarness& harness, ScenarioChecks& checks)
@@ -427,6 +453,7 @@ void hungServerStaysListedWithItsTextsUnreadable(SimulatorHarness& harness, Scen
     checks.expectEqual(windows.listBoxItemLength(window.status, 0), platform::kListBoxError, "item of a hung list box");
     checks.expect(!windows.sendSystemCommand(window.main, platform::SystemCommand::Restore), "sending to a hung window");
     checks.expect(!harness.processesOf(server.executable).empty(), "the hung process still runs");
+    checks.expect(!windows.processThreads(server.process).empty(), "the hung process has its threads");
     const std::vector<WindowHandle> listed = harness.topLevelWindowsOf(server.process);
     checks.expect(std::find(listed.begin(), listed.end(), window.main) != listed.end(), "the main window is listed");
     checks.expect(windows.isWindow(window.main), "the main window exists");
@@ -571,6 +598,7 @@ const std::vector<Scenario>& windowSeamContract()
 {
     static const std::vector<Scenario> scenarios{
         {"SnapshotNamesTheServerByItsFullPathWithItsThreads", snapshotNamesTheServerByItsFullPathWithItsThreads},
+        {"OneProcessIsLookedAtByItsThreads", oneProcessIsLookedAtByItsThreads},
         {"MainWindowHasTheControlsWhereTheWindowMapLooks", mainWindowHasTheControlsWhereTheWindowMapLooks},
         {"ListBoxesGiveCountLengthAndItems", listBoxesGiveCountLengthAndItems},
         {"OutputTextIsReadWholeUpToTheMessageLimit", outputTextIsReadWholeUpToTheMessageLimit},

@@ -35,6 +35,10 @@ public:
     int textFetches(platform::WindowHandle window) const;
 
     std::vector<platform::ProcessEntry> processSnapshot() override;
+    std::vector<platform::ThreadId> processThreads(platform::ProcessId process) override
+    {
+        return fFake.processThreads(process);
+    }
     std::vector<platform::WindowHandle> threadWindows(platform::ThreadId thread) override;
     std::vector<platform::WindowHandle> childWindows(platform::WindowHandle window) override;
     bool isWindow(platform::WindowHandle window) override;

@@ -289,6 +289,26 @@ TEST_F(ProcessesTest, EachRefreshStartsAfreshAndClearKeepsTheSearchNames)
     EXPECT_EQ(processIds(), std::vector<ProcessId>{second});
 }
 
+TEST_F(ProcessesTest, OneProcessIsReadAloneUnderItsGivenNameAndIsGoneOnceItEnds)
+{
+    const std::u16string server = installServer("Server1");
+    const std::u16string otherServer = installServer("Server2");
+    const ProcessId process = startServer(server);
+    startServer(otherServer);
+
+    fProcesses.RefreshProcess(process, q(server).toLower());
+    ASSERT_EQ(processIds(), std::vector<ProcessId>{process});
+    EXPECT_EQ(fProcesses.GetItem(0)->Filename(), q(server).toLower());
+    ASSERT_EQ(fProcesses.GetItem(0)->WindowsCount(), 1);
+    EXPECT_EQ(fProcesses.GetItem(0)->GetWindowItem(0)->ControlsCount(), 7);
+
+    fDesktop.fake().endProcess(process);
+    fProcesses.RefreshProcess(process, q(server).toLower());
+    EXPECT_EQ(fProcesses.Count(), 0);
+    fProcesses.RefreshProcess(0, q(server).toLower());
+    EXPECT_EQ(fProcesses.Count(), 0);
+}
+
 TEST_F(ProcessesTest, IndexesOutsideTheListsGiveNothing)
 {
     const std::u16string server = installServer("Server1");

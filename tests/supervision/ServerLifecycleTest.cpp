@@ -668,7 +668,10 @@ namespace {
 // Looks at the server while a wait for its "Confirm" box runs, and when the wait gives up.
 struct TWaitLooks
 {
+    // Looks at the server's own process.
     int Looks = 0;
+    // Refreshes of the whole inventory, every server's processes and windows.
+    int InventoryRefreshes = 0;
     std::optional<std::uint32_t> GaveUpAfter;
 };
 
@@ -677,7 +680,7 @@ TWaitLooks WatchAStopThatGetsNoConfirmBox(LifecycleFixture& f)
     TWaitLooks seen;
     const auto refresh = f.fLifecycle->OnRefreshProcessList;
     f.fLifecycle->OnRefreshProcessList = [&seen, refresh] {
-        ++seen.Looks;
+        ++seen.InventoryRefreshes;
         refresh();
     };
     const std::uint32_t start = f.Clock().tickCount();
@@ -687,7 +690,9 @@ TWaitLooks WatchAStopThatGetsNoConfirmBox(LifecycleFixture& f)
         }
     };
     f.RunningServer()->setStopWithoutConfirm(true);
+    const int looksBefore = f.fFake->processLooks();
     f.Run(f.fLifecycle->StopFlightDedicatedServer());
+    seen.Looks = f.fFake->processLooks() - looksBefore;
     return seen;
 }
 
@@ -706,4 +711,16 @@ TEST_F(ServerLifecycleTest, ASlowServerIsLookedAtSeldomAfterTheFirstSecondAndIts
     EXPECT_LE(seen.Looks, 100 + 95 + 10);
     EXPECT_GE(*seen.GaveUpAfter, kTimeoutMs);
     EXPECT_LE(*seen.GaveUpAfter, kTimeoutMs + 10);
+}
+
+TEST_F(ServerLifecycleTest, AWaitLooksAtItsOwnServerAloneNotAtEveryServer)
+{
+    InstallServer(0);
+    CreateUnit();
+    ASSERT_EQ(StartOn(SamplePlan(1)), true) << fMemo.join(u'\n').toStdString();
+
+    const TWaitLooks seen = WatchAStopThatGetsNoConfirmBox(*this);
+    ASSERT_TRUE(seen.GaveUpAfter);
+    EXPECT_GE(seen.Looks, 100);
+    EXPECT_EQ(seen.InventoryRefreshes, 0);
 }

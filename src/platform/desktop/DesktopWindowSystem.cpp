@@ -66,7 +66,7 @@ DesktopWindowSystem::DesktopWindowSystem(int replyTimeoutMs) : fReplyTimeoutMs(r
 {
 }
 
-std::optional<std::string> DesktopWindowSystem::askProgram(ProcessId process, const std::string& request)
+std::optional<std::string_view> DesktopWindowSystem::askProgram(ProcessId process, const std::string& request)
 {
     for (int attempt = 0; attempt < 2; ++attempt) {
         std::unique_ptr<WindowConnection>& connection = fConnections[process];
@@ -74,33 +74,35 @@ std::optional<std::string> DesktopWindowSystem::askProgram(ProcessId process, co
         if (!reused) {
             connection = std::make_unique<WindowConnection>(process, fReplyTimeoutMs);
         }
-        std::optional<std::string> reply = connection->request(request);
+        const std::optional<std::string_view> reply = connection->request(request);
         fLastFailure = connection->failure();
-        if (!connection->connected()) {
-            fConnections.erase(process);
-            fLastDescriptions.erase(process);
-        }
-        // A kept connection may belong to a program that has since ended; one fresh try tells.
-        if (reply || fLastFailure != WindowConnection::Failure::Broken || !reused) {
+        // A reply only comes over a connection that stays open: the reply lives in its buffer.
+        if (connection->connected()) {
             return reply;
+        }
+        fConnections.erase(process);
+        fLastDescriptions.erase(process);
+        // A kept connection may belong to a program that has since ended; one fresh try tells.
+        if (fLastFailure != WindowConnection::Failure::Broken || !reused) {
+            return std::nullopt;
         }
     }
     return std::nullopt;
 }
 
-std::optional<std::string> DesktopWindowSystem::ask(ProcessId process, const std::string& request)
+std::optional<std::string_view> DesktopWindowSystem::ask(ProcessId process, const std::string& request)
 {
     fLastFailure = WindowConnection::Failure::Unreachable;
     if (process == 0) {
         return std::nullopt;
     }
-    std::optional<std::string> reply = askProgram(process, request);
+    const std::optional<std::string_view> reply = askProgram(process, request);
     if (!describesWindows(request)) {
         return reply;
     }
     // What the system itself knows of a window (its class, place, children) stays readable while the
     // program hangs; only what the program must answer (texts, list items) does not.
-    std::map<std::string, std::string>& known = fLastDescriptions[process];
+    Descriptions& known = fLastDescriptions[process];
     if (reply) {
         remember(known, request, *reply);
     } else if (fLastFailure == WindowConnection::Failure::TimedOut ||
@@ -109,38 +111,52 @@ std::optional<std::string> DesktopWindowSystem::ask(ProcessId process, const std
             readPublishedDescription(process, known);
         }
         if (const auto found = known.find(request); found != known.end()) {
-            return found->second;
+            return std::string_view(found->second);
         }
     }
     return reply;
 }
 
-void DesktopWindowSystem::remember(std::map<std::string, std::string>& known, const std::string& request,
-                                   const std::string& reply)
+void DesktopWindowSystem::remember(Descriptions& known, std::string_view request, std::string_view reply)
 {
-    known[request] = reply;
+    // Asked every second per server and mostly unchanged: a known entry is overwritten in place.
+    const auto keep = [&known](std::string_view key, std::string_view value) {
+        if (const auto found = known.find(key); found != known.end()) {
+            found->second.assign(value);
+        } else {
+            known.emplace(key, value);
+        }
+    };
+    keep(request, reply);
     // A list of windows also says that each of them exists, and a description what each is.
-    const std::string_view verb = std::string_view(request).substr(0, request.find(' '));
+    const std::string_view verb = request.substr(0, request.find(' '));
+    std::string key;
+    const auto keepOf = [&keep, &key](std::string_view what, WindowHandle handle, std::string_view value) {
+        key.assign(what);
+        key += ' ';
+        key += std::to_string(handle);
+        keep(key, value);
+    };
     if (verb == "windows" || verb == "children") {
-        std::istringstream words(reply);
-        std::string handle;
+        std::istringstream words{std::string(reply)};
+        WindowHandle handle = 0;
         while (words >> handle) {
-            known["exists " + handle] = "1";
+            keepOf("exists", handle, "1");
         }
     } else if (verb == "describechildren") {
         for (const WindowDescription& child : parseWindowDescriptions(reply).value_or(std::vector<WindowDescription>())) {
-            const std::string handle = std::to_string(child.handle);
             const Rect& r = child.rect;
-            known["exists " + handle] = "1";
-            known["id " + handle] = std::to_string(child.controlId);
-            known["class " + handle] = escapeProtocolText(child.className);
-            known["rect " + handle] = std::to_string(r.left) + ' ' + std::to_string(r.top) + ' ' +
-                                      std::to_string(r.right) + ' ' + std::to_string(r.bottom);
+            keepOf("exists", child.handle, "1");
+            keepOf("id", child.handle, std::to_string(child.controlId));
+            keepOf("class", child.handle, escapeProtocolText(child.className));
+            keepOf("rect", child.handle,
+                   std::to_string(r.left) + ' ' + std::to_string(r.top) + ' ' + std::to_string(r.right) + ' ' +
+                       std::to_string(r.bottom));
         }
     }
 }
 
-void DesktopWindowSystem::readPublishedDescription(ProcessId process, std::map<std::string, std::string>& known)
+void DesktopWindowSystem::readPublishedDescription(ProcessId process, Descriptions& known)
 {
     std::ifstream file(windowDescriptionPath(process), std::ios::binary);
     std::string line;
@@ -152,7 +168,7 @@ void DesktopWindowSystem::readPublishedDescription(ProcessId process, std::map<s
     }
 }
 
-std::optional<std::string> DesktopWindowSystem::askWindow(WindowHandle window, const std::string& verb,
+std::optional<std::string_view> DesktopWindowSystem::askWindow(WindowHandle window, const std::string& verb,
                                                           const std::string& arguments)
 {
     return ask(processOfWindow(window), requestLine(verb, window, arguments));
@@ -162,7 +178,7 @@ bool DesktopWindowSystem::postToWindow(WindowHandle window, const std::string& v
 {
     const std::string request = requestLine(verb, window, arguments);
     const ProcessId process = processOfWindow(window);
-    if (const std::optional<std::string> reply = ask(process, request)) {
+    if (const std::optional<std::string_view> reply = ask(process, request)) {
         return parseProtocolNumber(*reply).value_or(0) != 0;
     }
     // A program that does not answer still receives the message and handles it when it answers again.
@@ -176,26 +192,28 @@ bool DesktopWindowSystem::postToWindow(WindowHandle window, const std::string& v
 
 std::int64_t DesktopWindowSystem::askNumber(WindowHandle window, const std::string& verb, const std::string& arguments)
 {
-    const std::optional<std::string> reply = askWindow(window, verb, arguments);
+    const std::optional<std::string_view> reply = askWindow(window, verb, arguments);
     return reply ? parseProtocolNumber(*reply).value_or(0) : 0;
 }
 
 std::u16string DesktopWindowSystem::askText(WindowHandle window, const std::string& verb, const std::string& arguments)
 {
-    const std::optional<std::string> reply = askWindow(window, verb, arguments);
+    const std::optional<std::string_view> reply = askWindow(window, verb, arguments);
     return reply ? unescapeProtocolText(*reply) : std::u16string();
 }
 
 std::vector<WindowHandle> DesktopWindowSystem::askHandles(ProcessId process, const std::string& request)
 {
     std::vector<WindowHandle> handles;
-    const std::optional<std::string> reply = ask(process, request);
+    const std::optional<std::string_view> reply = ask(process, request);
     if (!reply) {
         return handles;
     }
-    std::istringstream words(*reply);
-    std::string word;
-    while (handles.size() < kMaxChildWindows && words >> word) {
+    std::string_view rest = *reply;
+    while (handles.size() < kMaxChildWindows && !rest.empty()) {
+        const std::size_t blank = rest.find_first_of(" \t");
+        const std::string_view word = rest.substr(0, blank);
+        rest = blank == std::string_view::npos ? std::string_view() : rest.substr(blank + 1);
         if (const std::optional<std::int64_t> handle = parseProtocolNumber(word); handle && *handle > 0) {
             handles.push_back(static_cast<WindowHandle>(*handle));
         }
@@ -205,12 +223,70 @@ std::vector<WindowHandle> DesktopWindowSystem::askHandles(ProcessId process, con
 
 std::vector<ProcessEntry> DesktopWindowSystem::processSnapshot()
 {
-    return readProcFsSnapshot();
+    std::vector<ProcessEntry> processes = readProcFsSnapshot();
+    std::vector<ProcessId> running;
+    running.reserve(processes.size());
+    fThreadOwners.clear();
+    for (const ProcessEntry& process : processes) {
+        running.push_back(process.processId);
+        for (const ThreadId thread : process.threadIds) {
+            fThreadOwners.emplace_back(thread, process.processId);
+        }
+    }
+    std::sort(running.begin(), running.end());
+    std::sort(fThreadOwners.begin(), fThreadOwners.end());
+    forgetEndedPrograms(running);
+    return processes;
+}
+
+std::optional<ProcessId> DesktopWindowSystem::ownerOfThread(ThreadId thread)
+{
+    // The threads' owners as the last look saw them: the windows of a process's threads are asked for
+    // right after, and /proc would be read once more per thread.
+    const auto known = std::lower_bound(fThreadOwners.begin(), fThreadOwners.end(), std::make_pair(thread, ProcessId{0}));
+    if (known != fThreadOwners.end() && known->first == thread) {
+        return known->second;
+    }
+    return processOfThread(thread);
+}
+
+void DesktopWindowSystem::rememberThreads(ProcessId process, const std::vector<ThreadId>& threads)
+{
+    for (const ThreadId thread : threads) {
+        const auto at = std::lower_bound(fThreadOwners.begin(), fThreadOwners.end(), std::make_pair(thread, ProcessId{0}));
+        if (at != fThreadOwners.end() && at->first == thread) {
+            at->second = process;
+        } else {
+            fThreadOwners.emplace(at, thread, process);
+        }
+    }
+}
+
+std::vector<ThreadId> DesktopWindowSystem::processThreads(ProcessId process)
+{
+    std::vector<ThreadId> threads = readProcessThreads(process);
+    if (threads.empty()) {
+        fConnections.erase(process);
+        fLastDescriptions.erase(process);
+    }
+    rememberThreads(process, threads);
+    return threads;
+}
+
+void DesktopWindowSystem::forgetEndedPrograms(const std::vector<ProcessId>& running)
+{
+    // Servers come and go all day under new ids; what is kept of one that ended would never be asked
+    // for again, and its connection would hold a descriptor for good. A program that ended may still
+    // be listed while nobody has collected its exit (a zombie): its closed socket tells.
+    std::erase_if(fConnections, [&running](const auto& entry) {
+        return !std::binary_search(running.begin(), running.end(), entry.first) || !entry.second->peerOpen();
+    });
+    std::erase_if(fLastDescriptions, [this](const auto& entry) { return !fConnections.contains(entry.first); });
 }
 
 std::vector<WindowHandle> DesktopWindowSystem::threadWindows(ThreadId thread)
 {
-    const std::optional<ProcessId> process = processOfThread(thread);
+    const std::optional<ProcessId> process = ownerOfThread(thread);
     return process ? askHandles(*process, "windows " + std::to_string(thread)) : std::vector<WindowHandle>();
 }
 
@@ -222,7 +298,7 @@ std::vector<WindowHandle> DesktopWindowSystem::childWindows(WindowHandle window)
 std::vector<WindowDescription> DesktopWindowSystem::describeChildWindows(WindowHandle window)
 {
     // One round trip instead of three per control: the inventory asks this every second per server.
-    if (const std::optional<std::string> reply = askWindow(window, "describechildren", std::string())) {
+    if (const std::optional<std::string_view> reply = askWindow(window, "describechildren", std::string())) {
         if (std::optional<std::vector<WindowDescription>> descriptions = parseWindowDescriptions(*reply)) {
             return std::move(*descriptions);
         }
@@ -264,8 +340,8 @@ std::u16string DesktopWindowSystem::className(WindowHandle window)
 Rect DesktopWindowSystem::windowRect(WindowHandle window)
 {
     Rect rect;
-    if (const std::optional<std::string> reply = askWindow(window, "rect")) {
-        std::istringstream values(*reply);
+    if (const std::optional<std::string_view> reply = askWindow(window, "rect")) {
+        std::istringstream values{std::string(*reply)};
         if (!(values >> rect.left >> rect.top >> rect.right >> rect.bottom)) {
             rect = Rect();
         }
@@ -300,7 +376,7 @@ int DesktopWindowSystem::listBoxCount(WindowHandle listBox)
 
 int DesktopWindowSystem::listBoxItemLength(WindowHandle listBox, int index)
 {
-    const std::optional<std::string> reply = askWindow(listBox, "lbtextlen", std::to_string(index));
+    const std::optional<std::string_view> reply = askWindow(listBox, "lbtextlen", std::to_string(index));
     const std::int64_t length = reply ? parseProtocolNumber(*reply).value_or(kListBoxError) : kListBoxError;
     return static_cast<int>(std::clamp<std::int64_t>(length, kListBoxError, INT32_MAX));
 }
@@ -310,6 +386,25 @@ std::u16string DesktopWindowSystem::listBoxItem(WindowHandle listBox, int index)
     std::u16string item = askText(listBox, "lbtext", std::to_string(index));
     item.resize(std::min(item.size(), kMaxListBoxItemLength));
     return item;
+}
+
+ListBoxContents DesktopWindowSystem::listBoxContents(WindowHandle listBox)
+{
+    // One round trip instead of one per item: the status box is read every second per server.
+    if (const std::optional<std::string_view> reply = askWindow(listBox, "lbitems")) {
+        std::optional<ListBoxContents> read = parseListBoxContents(*reply);
+        if (read && read->items.size() == static_cast<std::size_t>(std::min(read->count, kMaxListBoxItems))) {
+            for (std::u16string& item : read->items) {
+                item.resize(std::min(item.size(), kMaxListBoxItemLength));
+            }
+            return std::move(*read);
+        }
+    } else if (fLastFailure != WindowConnection::Failure::Refused) {
+        // One that did not answer is not asked again item by item, so a hung server costs one wait.
+        return {};
+    }
+    // A program that does not know the request, or answers it in a form of its own: the long way.
+    return WindowSystem::listBoxContents(listBox);
 }
 
 int DesktopWindowSystem::editLineCount(WindowHandle box)
@@ -327,7 +422,7 @@ std::u16string DesktopWindowSystem::editLine(WindowHandle box, int index)
 std::optional<EditLines> DesktopWindowSystem::editLines(WindowHandle box, int first)
 {
     // One round trip for the count and the lines: the output box is read so every second per server.
-    const std::optional<std::string> reply = askWindow(box, "lines", std::to_string(first));
+    const std::optional<std::string_view> reply = askWindow(box, "lines", std::to_string(first));
     std::optional<EditLines> read = reply ? parseEditLines(*reply) : std::nullopt;
     if (!read || read->count <= 0 || first < 0 || first > read->count ||
         read->lines.size() != static_cast<std::size_t>(read->count - first)) {

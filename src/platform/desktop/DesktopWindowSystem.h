@@ -7,6 +7,10 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -21,6 +25,7 @@ public:
     explicit DesktopWindowSystem(int replyTimeoutMs = 2000);
 
     std::vector<ProcessEntry> processSnapshot() override;
+    std::vector<ThreadId> processThreads(ProcessId process) override;
     std::vector<WindowHandle> threadWindows(ThreadId thread) override;
     std::vector<WindowHandle> childWindows(WindowHandle window) override;
     std::vector<WindowDescription> describeChildWindows(WindowHandle window) override;
@@ -39,6 +44,7 @@ public:
     int listBoxCount(WindowHandle listBox) override;
     int listBoxItemLength(WindowHandle listBox, int index) override;
     std::u16string listBoxItem(WindowHandle listBox, int index) override;
+    ListBoxContents listBoxContents(WindowHandle listBox) override;
 
     int editLineCount(WindowHandle box) override;
     std::u16string editLine(WindowHandle box, int index) override;
@@ -59,22 +65,33 @@ public:
                   ShowMode showMode) override;
 
 private:
-    std::optional<std::string> askProgram(ProcessId process, const std::string& request);
-    std::optional<std::string> ask(ProcessId process, const std::string& request);
+    // What the system keeps of a program's windows: per request, its last answer.
+    using Descriptions = std::map<std::string, std::string, std::less<>>;
+
+    // The replies below are valid until the next request: they are read in place, not copied.
+    std::optional<std::string_view> askProgram(ProcessId process, const std::string& request);
+    std::optional<std::string_view> ask(ProcessId process, const std::string& request);
     // Adds what the program published of its windows where nothing newer is known.
-    static void readPublishedDescription(ProcessId process, std::map<std::string, std::string>& known);
-    static void remember(std::map<std::string, std::string>& known, const std::string& request,
-                         const std::string& reply);
+    static void readPublishedDescription(ProcessId process, Descriptions& known);
+    static void remember(Descriptions& known, std::string_view request, std::string_view reply);
     bool postToWindow(WindowHandle window, const std::string& verb, const std::string& arguments = {});
-    std::optional<std::string> askWindow(WindowHandle window, const std::string& verb, const std::string& arguments = {});
+    std::optional<std::string_view> askWindow(WindowHandle window, const std::string& verb,
+                                              const std::string& arguments = {});
     std::int64_t askNumber(WindowHandle window, const std::string& verb, const std::string& arguments = {});
     std::u16string askText(WindowHandle window, const std::string& verb, const std::string& arguments = {});
     std::vector<WindowHandle> askHandles(ProcessId process, const std::string& request);
+    // Drops the connections and descriptions of programs not among the running ones (sorted) or that
+    // closed their end.
+    void forgetEndedPrograms(const std::vector<ProcessId>& running);
+    std::optional<ProcessId> ownerOfThread(ThreadId thread);
+    void rememberThreads(ProcessId process, const std::vector<ThreadId>& threads);
 
     int fReplyTimeoutMs;
     std::map<ProcessId, std::unique_ptr<WindowConnection>> fConnections;
     // Per program, the last answer to each request that describes its windows.
-    std::map<ProcessId, std::map<std::string, std::string>> fLastDescriptions;
+    std::map<ProcessId, Descriptions> fLastDescriptions;
+    // Each thread with its process, sorted by thread, as processSnapshot and processThreads saw them.
+    std::vector<std::pair<ThreadId, ProcessId>> fThreadOwners;
     WindowConnection::Failure fLastFailure = WindowConnection::Failure::None;
     ForegroundTracker fForeground;
 };

@@ -2,9 +2,10 @@
 
 #include "platform/Text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <dirent.h>
-#include <fstream>
+#include <fcntl.h>
 #include <string>
 #include <string_view>
 #include <unistd.h>
@@ -12,6 +13,37 @@
 namespace platform {
 
 namespace {
+
+// The start of a small /proc file, in a few system calls and no allocation: these are read for every
+// process every second.
+std::string_view readStart(const std::string& path, char* buffer, std::size_t size)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return {};
+    }
+    std::size_t filled = 0;
+    while (filled < size) {
+        const ssize_t got = ::read(fd, buffer + filled, size - filled);
+        if (got <= 0) {
+            break;
+        }
+        filled += static_cast<std::size_t>(got);
+    }
+    ::close(fd);
+    return std::string_view(buffer, filled);
+}
+
+std::optional<std::uint32_t> numberOf(std::string_view digits)
+{
+    std::uint32_t value = 0;
+    const char* end = digits.data() + digits.size();
+    const auto [last, error] = std::from_chars(digits.data(), end, value);
+    if (digits.empty() || error != std::errc() || last != end) {
+        return std::nullopt;
+    }
+    return value;
+}
 
 std::optional<std::uint32_t> numberOf(const char* name)
 {
@@ -57,10 +89,9 @@ std::string executableOf(const std::string& processFolder)
 
 std::string commandNameOf(const std::string& processFolder)
 {
-    std::ifstream file(processFolder + "/comm");
-    std::string name;
-    std::getline(file, name);
-    return name;
+    char buffer[64];
+    const std::string_view text = readStart(processFolder + "/comm", buffer, sizeof buffer);
+    return std::string(text.substr(0, text.find('\n')));
 }
 
 } // namespace
@@ -84,29 +115,43 @@ std::vector<ProcessEntry> readProcFsSnapshot()
     return processes;
 }
 
+std::vector<ThreadId> readProcessThreads(ProcessId process)
+{
+    // /proc also answers for the id of any thread, and lists its whole process's threads under it.
+    if (process == 0 || processOfThread(process) != process || !isProcessAlive(process)) {
+        return {};
+    }
+    return numericEntries("/proc/" + std::to_string(process) + "/task");
+}
+
 std::optional<ProcessId> processOfThread(ThreadId thread)
 {
-    std::ifstream status("/proc/" + std::to_string(thread) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
+    // "Tgid:" comes within the first lines, after the command name (at most 64 bytes escaped).
+    char buffer[1024];
+    const std::string_view status = readStart("/proc/" + std::to_string(thread) + "/status", buffer, sizeof buffer);
+    for (std::size_t start = 0; start < status.size();) {
+        const std::size_t end = std::min(status.find('\n', start), status.size());
+        const std::string_view line = status.substr(start, end - start);
         if (line.starts_with("Tgid:")) {
             const std::size_t digits = line.find_first_not_of(" \t", 5);
-            return digits == std::string::npos ? std::nullopt : numberOf(line.c_str() + digits);
+            return digits == std::string_view::npos ? std::nullopt : numberOf(line.substr(digits));
         }
+        start = end + 1;
     }
     return std::nullopt;
 }
 
 bool isProcessAlive(ProcessId process)
 {
-    std::ifstream stat("/proc/" + std::to_string(process) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) {
+    char buffer[512];
+    const std::string_view stat = readStart("/proc/" + std::to_string(process) + "/stat", buffer, sizeof buffer);
+    const std::string_view line = stat.substr(0, stat.find('\n'));
+    if (line.empty()) {
         return false;
     }
     // The state follows the command name, which stands in parentheses and may hold blanks itself.
     const std::size_t nameEnd = line.rfind(')');
-    return nameEnd != std::string::npos && nameEnd + 2 < line.size() && line[nameEnd + 2] != 'Z' &&
+    return nameEnd != std::string_view::npos && nameEnd + 2 < line.size() && line[nameEnd + 2] != 'Z' &&
            line[nameEnd + 2] != 'X';
 }
 

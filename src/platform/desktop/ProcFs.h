@@ -11,6 +11,9 @@ namespace platform {
 // threads.
 std::vector<ProcessEntry> readProcFsSnapshot();
 
+// The threads of one process; empty when it does not run or the id names a thread of another process.
+std::vector<ThreadId> readProcessThreads(ProcessId process);
+
 // The process a thread belongs to; nothing when the thread does not exist.
 std::optional<ProcessId> processOfThread(ThreadId thread);
 

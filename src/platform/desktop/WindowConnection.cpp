@@ -8,6 +8,7 @@
 #include <cstring>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -59,12 +60,23 @@ void WindowConnection::fail(Failure failure)
     }
 }
 
-bool WindowConnection::sendLine(const std::string& line)
+bool WindowConnection::sendLine(std::string_view line)
 {
-    const std::string data = line + '\n';
+    // The line and its end in one message, without copying the line to append the end.
+    char lineEnd = '\n';
     std::size_t sent = 0;
-    while (sent < data.size()) {
-        const ssize_t written = send(fFd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
+    const std::size_t total = line.size() + 1;
+    while (sent < total) {
+        iovec parts[2];
+        int count = 0;
+        if (sent < line.size()) {
+            parts[count++] = {const_cast<char*>(line.data() + sent), line.size() - sent};
+        }
+        parts[count++] = {&lineEnd, 1};
+        msghdr message{};
+        message.msg_iov = parts;
+        message.msg_iovlen = static_cast<decltype(message.msg_iovlen)>(count);
+        const ssize_t written = sendmsg(fFd, &message, MSG_NOSIGNAL);
         if (written < 0 && errno == EINTR) {
             continue;
         }
@@ -74,6 +86,12 @@ bool WindowConnection::sendLine(const std::string& line)
         sent += static_cast<std::size_t>(written);
     }
     return true;
+}
+
+void WindowConnection::dropHandedOut()
+{
+    fBuffer.erase(0, fHandedOut);
+    fHandedOut = 0;
 }
 
 bool WindowConnection::readAvailable()
@@ -97,8 +115,26 @@ bool WindowConnection::readAvailable()
     return true;
 }
 
+bool WindowConnection::peerOpen() const
+{
+    if (fFd < 0) {
+        return false;
+    }
+    pollfd polled{fFd, POLLIN, 0};
+    if (poll(&polled, 1, 0) <= 0) {
+        return true;
+    }
+    if ((polled.revents & (POLLHUP | POLLERR)) != 0) {
+        return false;
+    }
+    // Readable: late replies, or the end of the stream.
+    char next = 0;
+    return recv(fFd, &next, 1, MSG_PEEK | MSG_DONTWAIT) != 0;
+}
+
 bool WindowConnection::responding()
 {
+    dropHandedOut();
     if (fFd >= 0 && fOwedReplies > 0 && !readAvailable()) {
         fail(Failure::Broken);
     }
@@ -113,7 +149,7 @@ bool WindowConnection::responding()
     return fFd >= 0 && fOwedReplies == 0;
 }
 
-std::optional<std::string> WindowConnection::request(const std::string& line)
+std::optional<std::string_view> WindowConnection::request(std::string_view line)
 {
     if (fFd < 0) {
         return std::nullopt;
@@ -132,8 +168,9 @@ std::optional<std::string> WindowConnection::request(const std::string& line)
     return readReply();
 }
 
-bool WindowConnection::post(const std::string& line)
+bool WindowConnection::post(std::string_view line)
 {
+    dropHandedOut();
     if (fFd < 0 || fOwedReplies >= kMaxOwedReplies) {
         return false;
     }
@@ -145,8 +182,9 @@ bool WindowConnection::post(const std::string& line)
     return true;
 }
 
-std::optional<std::string> WindowConnection::readReply()
+std::optional<std::string_view> WindowConnection::readReply()
 {
+    dropHandedOut();
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(fTimeoutMs);
     std::size_t lineEnd;
@@ -175,14 +213,13 @@ std::optional<std::string> WindowConnection::readReply()
         }
         fBuffer.append(chunk, static_cast<std::size_t>(received));
     }
-    std::string reply = fBuffer.substr(0, lineEnd);
-    fBuffer.erase(0, lineEnd + 1);
+    fHandedOut = lineEnd + 1;
+    const std::string_view reply(fBuffer.data(), lineEnd);
     if (reply == "ok") {
-        return std::string();
+        return std::string_view();
     }
     if (reply.starts_with("ok ")) {
-        reply.erase(0, 3);
-        return reply;
+        return reply.substr(3);
     }
     fail(Failure::Refused);
     return std::nullopt;

@@ -238,4 +238,18 @@ std::optional<EditLines> parseEditLines(std::string_view reply)
     return read;
 }
 
+std::string formatListBoxContents(const ListBoxContents& contents)
+{
+    return formatEditLines(EditLines{contents.count, contents.items});
+}
+
+std::optional<ListBoxContents> parseListBoxContents(std::string_view reply)
+{
+    std::optional<EditLines> read = parseEditLines(reply);
+    if (!read) {
+        return std::nullopt;
+    }
+    return ListBoxContents{read->count, std::move(read->lines)};
+}
+
 } // namespace platform

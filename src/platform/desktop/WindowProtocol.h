@@ -49,6 +49,8 @@ namespace platform {
 //   lbcount <handle>                    ok <count>
 //   lbtextlen <handle> <index>          ok <length>          -1 for an index the list box lacks
 //   lbtext <handle> <index>             ok <text>
+//   lbitems <handle>                    ok <count> <item>... the count and the first kMaxListBoxItems
+//                                         items, each as <n> <text> as in "lines"
 //   settext <handle> <text>             ok 0|1
 //   mouse <handle> move|down|up <x> <y> ok 0|1              point relative to the window's corner
 //   enter <handle>                      ok 0|1              key down Enter
@@ -100,5 +102,8 @@ std::optional<std::vector<WindowDescription>> parseWindowDescriptions(std::strin
 // kMaxEditLinesRead lines.
 std::string formatEditLines(const EditLines& lines);
 std::optional<EditLines> parseEditLines(std::string_view reply);
+// The reply to "lbitems" and back, in the form of "lines".
+std::string formatListBoxContents(const ListBoxContents& contents);
+std::optional<ListBoxContents> parseListBoxContents(std::string_view reply);
 
 } // namespace platform

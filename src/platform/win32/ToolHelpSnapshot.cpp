@@ -76,4 +76,21 @@ std::vector<ProcessEntry> takeToolHelpSnapshot()
     return processes;
 }
 
+std::vector<ThreadId> takeToolHelpThreadsOf(ProcessId process)
+{
+    std::vector<ThreadId> threads;
+    const SnapshotHandle snapshot(TH32CS_SNAPTHREAD, 0);
+    if (process == 0 || !snapshot.valid()) {
+        return threads;
+    }
+    THREADENTRY32 thread{};
+    thread.dwSize = sizeof thread;
+    for (BOOL more = Thread32First(snapshot.get(), &thread); more; more = Thread32Next(snapshot.get(), &thread)) {
+        if (thread.th32OwnerProcessID == process) {
+            threads.push_back(thread.th32ThreadID);
+        }
+    }
+    return threads;
+}
+
 } // namespace platform

@@ -72,6 +72,11 @@ std::vector<ProcessEntry> Win32WindowSystem::processSnapshot()
     return takeToolHelpSnapshot();
 }
 
+std::vector<ThreadId> Win32WindowSystem::processThreads(ProcessId process)
+{
+    return takeToolHelpThreadsOf(process);
+}
+
 std::vector<WindowHandle> Win32WindowSystem::threadWindows(ThreadId thread)
 {
     std::vector<WindowHandle> windows;
