@@ -4,9 +4,13 @@
 #include "core/IniDocument.h"
 #include "core/TextFunctions.h"
 #include "web/CTDBQueueFile.h"
+#include "platform/Clock.h"
 #include "web/WebConnect.h"
 
+#include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace {
 
@@ -61,7 +65,7 @@ bool IsPlainHttp(const QString& url)
 } // namespace
 
 TCTDB::TCTDB(const platform::Clock& clock, TCTDBQueueFile& queueFile, QString serviceUrl, QString caFile)
-    : fQueueFile(queueFile), fServiceUrl(std::move(serviceUrl)), fCaFile(std::move(caFile)),
+    : fClock(clock), fQueueFile(queueFile), fServiceUrl(std::move(serviceUrl)), fCaFile(std::move(caFile)),
       fTimeout(TWebConnect::kDefaultTimeout), fTimerQueue(clock, kQueueIntervalMs, [this] { tmrQueueTimer(); })
 {
     ClearVariables();
@@ -331,9 +335,9 @@ void TCTDB::WorkQueue()
         if (fRunning[connection] != 0) {
             continue;
         }
-        const auto waiting = std::find_if(fQueue.begin(), fQueue.end(), [connection](const TCTDBQueueItem& item) {
+        const auto waiting = std::find_if(fQueue.begin(), fQueue.end(), [this, connection](const TCTDBQueueItem& item) {
             const TConnection own = item.Modus == TCTDBQueueItem::kModusCheck ? kReceive : kSend;
-            return item.Progress == TCTDBQueueItem::kProgressWaiting && own == connection;
+            return item.Progress == TCTDBQueueItem::kProgressWaiting && own == connection && RetryDue(item);
         });
         if (waiting == fQueue.end()) {
             continue;
@@ -356,6 +360,12 @@ void TCTDB::WorkQueue()
     if (!fQueue.isEmpty()) {
         fTimerQueue.Start();
     }
+}
+
+bool TCTDB::RetryDue(const TCTDBQueueItem& item) const
+{
+    // Signed difference: right across the wrap of the tick count.
+    return !item.Delayed || static_cast<std::int32_t>(fClock.tickCount() - item.RetryTick) >= 0;
 }
 
 int TCTDB::AnsweredItem(TConnection connection) const
@@ -381,6 +391,8 @@ void TCTDB::SetQueueProgress(TConnection connection, bool success)
             fTimerQueue.SetInterval(kQueueIntervalMs);
         } else {
             fQueue[index].Progress = TCTDBQueueItem::kProgressWaiting;
+            fQueue[index].Delayed = true;
+            fQueue[index].RetryTick = fClock.tickCount() + kRetryIntervalMs;
             fTimerQueue.SetInterval(kRetryIntervalMs);
         }
         if (upload) {

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -103,6 +104,9 @@ private:
     bool FinishUpload(bool success);
     void tmrQueueTimer() { WorkQueue(); }
 
+    bool RetryDue(const TCTDBQueueItem& item) const;
+
+    const platform::Clock& fClock;
     TCTDBQueueFile& fQueueFile;
     QString fServiceUrl;
     QString fCaFile;

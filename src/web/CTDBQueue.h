@@ -29,5 +29,8 @@ struct TCTDBQueueItem
     int Progress = kProgressFilling;
     // Tells the answer of a request from a later one; never stored.
     std::uint64_t Id = 0;
+    // A failed request waits for its retry until this tick count; never stored.
+    bool Delayed = false;
+    std::uint32_t RetryTick = 0;
 };
 using TCTDBQueue = QList<TCTDBQueueItem>;

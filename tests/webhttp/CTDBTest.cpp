@@ -94,7 +94,7 @@ protected:
 
     void CheckConfirmed()
     {
-        fServer->SetReplies(QJsonArray{QJsonObject{{u"when"_s, u"crc="_s}, {u"body"_s, kGoodReply}}});
+        fServer->SetReplies(QJsonArray{QJsonObject{{u"when"_s, u"server="_s}, {u"body"_s, kGoodReply}}});
         fClient->StartCTDB(kFlightPlan, u"My Server"_s, {}, {}, {});
         ASSERT_TRUE(WaitForText(u"Current task is a valid Condor-Club task!"_s));
         ASSERT_TRUE(fClient->CTDB());
@@ -198,7 +198,8 @@ TEST_F(CTDBTest, TheReplyIsReadAtItsKeyPositions)
         {kGoodReply, {u"T-81"_s, u"ABC12"_s, u"1042.5"_s, u"987"_s}},
         // One character before each next key is the separator, whatever it is.
         {u"ticket=T1;taskshortname=S2;bestscore=3bestmpscore=4"_s, {u"T1"_s, u"S2"_s, u"3"_s, u"4"_s}},
-        {u"ticket=T1\ntaskshortname=S2\n"_s, {u"T1"_s, QString(), QString(), u"S2"_s.isEmpty() ? QString() : QString()}},
+        // Missing keys: what the positions give, the last value from its fixed offset.
+        {u"ticket=T1\ntaskshortname=S2\n"_s, {u"T1"_s, QString(), QString(), u"askshortname=S2"_s}},
         {u"ticket=  T1  \r\ntaskshortname=\tS2 \r\nbestscore=\r\nbestmpscore=\r\n"_s, {u"T1"_s, u"S2"_s, QString(), QString()}},
         {u"garbage"_s, {QString(), QString(), QString(), QString()}},
         {u"0123456789abcdef"_s, {QString(), QString(), QString(), u"bcdef"_s}},
@@ -330,12 +331,13 @@ TEST_F(CTDBTest, UploadsOfSeveralUnitsShareTheFileAndEachGoesOutOnce)
         for (TCTDB* client : {&first, &second}) {
             QStringList texts;
             client->OnText = [&texts](const QString& text) { texts << text; };
-            fServer->SetReplies(QJsonArray{QJsonObject{{u"when"_s, u"crc="_s}, {u"body"_s, kGoodReply}},
+            fServer->SetReplies(QJsonArray{QJsonObject{{u"when"_s, u"server="_s}, {u"body"_s, kGoodReply}},
                                            QJsonObject{{u"status"_s, 503}, {u"keep"_s, true}}});
             client->StartCTDB(kFlightPlan, client == &first ? u"First"_s : u"Second"_s, {}, {}, {});
             ASSERT_TRUE(ProcessEventsUntil([client] { return client->CTDB() && client->PendingRequests() == 0; }));
             client->SendCTDB({}, {});
             ASSERT_TRUE(ProcessEventsUntil([&texts] { return texts.last().startsWith(u"ERROR with uploading"_s); }));
+            client->OnText = nullptr;
         }
     }
     fQueueFile.reset();
