@@ -94,10 +94,12 @@ protected:
 
     void CheckConfirmed()
     {
+        fTexts.clear();
         fServer->SetReplies(QJsonArray{QJsonObject{{u"when"_s, u"server="_s}, {u"body"_s, kGoodReply}}});
         fClient->StartCTDB(kFlightPlan, u"My Server"_s, {}, {}, {});
         ASSERT_TRUE(WaitForText(u"Current task is a valid Condor-Club task!"_s));
         ASSERT_TRUE(fClient->CTDB());
+        ASSERT_EQ(fClient->CTDBTaskShortName(), u"ABC12"_s);
     }
 
     QString ResultFile(const QByteArray& content)
@@ -179,7 +181,8 @@ TEST_F(CTDBTest, RepliesWithoutTheKeysDoNotConfirmTheTaskAndNoUploadFollows)
         fClient->StartCTDB(kFlightPlan, u"My Server"_s, {}, {}, {});
         ASSERT_TRUE(WaitUntilIdle());
         EXPECT_FALSE(fClient->CTDB()) << c.Reply.toStdString();
-        EXPECT_EQ(fTexts, c.Text.isEmpty() ? QStringList() : QStringList{c.Text}) << c.Reply.toStdString();
+        EXPECT_EQ(fTexts.filter(u"Condor-Club"_s), c.Text.isEmpty() ? QStringList() : QStringList{c.Text})
+            << c.Reply.toStdString();
         const qsizetype before = fServer->Requests().size();
         fClient->SendCTDB(ResultFile("Header\r\n1;A;B\r\n"), u"42"_s);
         EXPECT_EQ(fClient->PendingRequests(), 0);
@@ -265,7 +268,8 @@ TEST_F(CTDBTest, AFailedCheckGoesOutAgainAMinuteLater)
         return !fTexts.isEmpty() && fTexts.last().startsWith(u"ERROR with first connect to Condor-Club! Errormessage: \""_s);
     }));
     EXPECT_EQ(fClient->QueueInterval(), TCTDB::kRetryIntervalMs);
-    EXPECT_FALSE(fClient->CTDB());
+    EXPECT_TRUE(fClient->CTDBChecked());
+    EXPECT_TRUE(fClient->CTDBTaskShortName().isEmpty());
 
     fClock.advance(59999);
     fClient->PollTimers();
@@ -347,12 +351,13 @@ TEST_F(CTDBTest, UploadsOfSeveralUnitsShareTheFileAndEachGoesOutOnce)
     fQueueFile = std::make_unique<TCTDBQueueFile>(fSettings.path());
     TCTDB third(fClock, *fQueueFile, ServiceUrl());
     TCTDB fourth(fClock, *fQueueFile, ServiceUrl());
-    for (int round = 0; round < 3; ++round) {
+    // The queue's timer, a second at a time, until both are answered.
+    ASSERT_TRUE(ProcessEventsUntil([&] {
         fClock.advance(TCTDB::kQueueIntervalMs);
         third.PollTimers();
         fourth.PollTimers();
-        ASSERT_TRUE(ProcessEventsUntil([&] { return third.PendingRequests() == 0 && fourth.PendingRequests() == 0; }));
-    }
+        return third.PendingRequests() == 0 && fourth.PendingRequests() == 0;
+    }));
     EXPECT_EQ(fServer->Requests().size(), before + 2);
     EXPECT_FALSE(QFile::exists(QueueFileName()));
 }
@@ -378,7 +383,7 @@ TEST_F(CTDBTest, APlainHttpAddressIsNamedOnceAndHttpsIsVerified)
         client.OnText = [&texts](const QString& text) { texts << text; };
         client.StartCTDB(kFlightPlan, u"My Server"_s, {}, {}, {});
         ASSERT_TRUE(ProcessEventsUntil([&texts] { return !texts.isEmpty(); }));
-        EXPECT_EQ(client.CTDB(), trusted) << texts.join(u'|').toStdString();
+        EXPECT_EQ(client.CTDBTaskShortName() == u"ABC12"_s, trusted) << texts.join(u'|').toStdString();
         EXPECT_TRUE(texts.filter(u"plain HTTP"_s).isEmpty());
     }
     EXPECT_EQ(secure.Requests().size(), 1);

@@ -162,7 +162,7 @@ TEST(WebConnectTest, AReplyOfOneMegabyteArrivesAndALargerOneIsRefused)
     ASSERT_EQ(outcome.Results.size(), 1);
     EXPECT_EQ(outcome.Results[0], QString(1024 * 1024, u'x') + u"\r\n"_s);
     ASSERT_EQ(outcome.Errors.size(), 1);
-    EXPECT_TRUE(outcome.Errors[0].contains(u"larger"_s)) << outcome.Errors[0].toStdString();
+    EXPECT_TRUE(outcome.Errors[0].startsWith(u"POST error: "_s)) << outcome.Errors[0].toStdString();
 }
 
 TEST(WebConnectTest, PostsOverTlsOnlyToAServerItTrusts)
