@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
         PrintableCase{"BellNulAndDelete", QString::fromUtf16(u"\x07\x00\x7f", 3), u"\\x07\\x00\\x7F"_s},
         PrintableCase{"EightBitControls", u"\u009b31m\u0085"_s, u"\\x9B31m\\x85"_s},
         PrintableCase{"Empty", QString(), QString()}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.Name); });
 
 TEST(TextFunctions, ANameInAutomaticTextsIsCutWithAnEllipsis)
 {
