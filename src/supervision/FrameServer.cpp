@@ -211,6 +211,11 @@ void TframeServer::CreateTaskDatabase(TCTDBQueueFile* sharedQueue)
     }
     fCTDB = std::make_unique<TCTDB>(fParts.Clock, *sharedQueue, TaskDatabaseServiceUrl());
     fCTDB->OnText = [this](const QString& text) { WriteText(text); };
+    if (const int skipped = sharedQueue->TakeSkippedLines(); skipped > 0) {
+        const QString warning =
+            u"[Warning] %1 line(s) of the Condor-Club queue file %2 could not be read and were left out."_s;
+        WriteText(warning.arg(skipped).arg(QDir::toNativeSeparators(sharedQueue->FileName())));
+    }
 }
 
 QString TframeServer::TaskDatabaseServiceUrl() const

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 // The result uploads still to be sent, kept in "CCQueue.dat" so that they outlive the program: every
 // unit's waiting uploads in the one file of the settings folder, rewritten whole (a new file swapped
@@ -28,8 +29,9 @@ public:
     TCTDBQueueFile& operator=(const TCTDBQueueFile&) = delete;
 
     const QString& FileName() const { return fFileName; }
-    // Lines of the file at start that were no upload; their contents are not kept.
-    int SkippedLines() const { return fSkippedLines; }
+    // Lines of the file at start that were no upload, once: their contents are not kept, and the next
+    // write leaves them out.
+    int TakeSkippedLines() { return std::exchange(fSkippedLines, 0); }
 
     // The uploads read at start (or left by a client gone), waiting; each is handed out once.
     TCTDBQueue TakeLoaded();

@@ -65,7 +65,8 @@ TEST_F(TaskDatabaseEndToEndTest, TheTaskIsCheckedWhenOnlineAndItsResultGoesUpWhe
 
     const QStringList results = RaceResults();
     ASSERT_EQ(results.size(), 1);
-    const QString raceId = results[0].section(u' ', 1, 1);
+    // "DSRace<number> <date>_<time>.csv"
+    const QString raceId = results[0].mid(6).section(u' ', 0, 0);
     const QByteArrayList resultLines = Bytes(QDir(ServerDirectory(0)).filePath(u"RaceResults/"_s + results[0]))
                                            .trimmed()
                                            .split('\n');

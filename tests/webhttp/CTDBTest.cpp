@@ -411,6 +411,26 @@ TEST(CTDBQueueFileTest, LinesRoundTripAndBrokenLinesAreSkipped)
     EXPECT_EQ(skipped, 3);
 }
 
+TEST(CTDBQueueFileTest, ABrokenFileKeepsItsUploadsAndLosesTheRest)
+{
+    QTemporaryDir settings;
+    TCTDBQueueItem item;
+    item.Params = {{u"idtask"_s, u"7105"_s}, {u"nbresults"_s, u"0"_s}};
+    const QString fileName = settings.filePath(u"CCQueue.dat"_s);
+    writeBytes(fileName, "garbage\r\n" + TCTDBQueueFile::EncodeLine(item).toLatin1() + "\r\n\x01\x02\r\n");
+    TCTDBQueueFile file(settings.path());
+    EXPECT_EQ(file.TakeSkippedLines(), 2);
+    EXPECT_EQ(file.TakeSkippedLines(), 0);
+    const TCTDBQueue loaded = file.TakeLoaded();
+    ASSERT_EQ(loaded.size(), 1);
+    EXPECT_EQ(loaded[0].Params, item.Params);
+    EXPECT_TRUE(file.TakeLoaded().isEmpty()) << "each upload is handed out once";
+    ASSERT_TRUE(file.Store(&settings, loaded));
+    EXPECT_EQ(readBytes(fileName), TCTDBQueueFile::EncodeLine(item).toLatin1() + "\r\n");
+    ASSERT_TRUE(file.Store(&settings, {}));
+    EXPECT_FALSE(QFile::exists(fileName));
+}
+
 } // namespace
 
 namespace {
