@@ -100,7 +100,7 @@ TEST_P(FollowTest, GivesWhatAWholeReadGivesOrNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FollowTest, ::testing::ValuesIn(kFollowCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 using ServerOutputReaderTest = FollowTest;
 
