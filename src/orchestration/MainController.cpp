@@ -479,9 +479,12 @@ void TMainController::CreateFrame(int frameIndex, int serverIndex)
     TFrameList entry;
     entry.ServerIndex = serverIndex;
     InitCompetitionVariables(entry.CompetitionVariables);
+    if (!fTaskDatabaseQueue) {
+        fTaskDatabaseQueue = std::make_unique<TCTDBQueueFile>(fAppDirectory);
+    }
     entry.ServerFrame = std::make_unique<TframeServer>(
         TframeServer::Parts{fParts.Windows, fParts.Clock, fParts.Waits, fParts.Questions, *fCondorTranslation,
-                            fParts.Sound, view, nullptr},
+                            fParts.Sound, view, nullptr, fTaskDatabaseQueue.get()},
         serverIndex, *fConfig);
     ConnectFrame(*entry.ServerFrame);
     entry.ServerFrame->LoadConfig(*fConfig, serverIndex, true);

@@ -26,6 +26,7 @@ class WindowSystem;
 } // namespace platform
 class TClockTimer;
 class TClockWaits;
+class TCTDBQueueFile;
 class TCondorTranslation;
 class TMainView;
 class TPendrelConfigFile;
@@ -220,6 +221,8 @@ private:
     std::unique_ptr<TCondorTranslation> fCondorTranslation;
     std::unique_ptr<TProcesses> fProcesses;
     std::unique_ptr<TPendrelConfigFile> fConfig;
+    // The task database uploads still owed, of every unit; outlives the units.
+    std::unique_ptr<TCTDBQueueFile> fTaskDatabaseQueue;
     std::unique_ptr<TPortHelper> fPorts;
     std::unique_ptr<TClockTimer> tmrInterval;
     std::unique_ptr<QLockFile> fInstanceLock;

@@ -7,6 +7,7 @@
 #include "serverwindow/ProcessItem.h"
 #include "serverwindow/CondorTranslation.h"
 #include "settings/WindowPositionConfig.h"
+#include "supervision/RaceResultFiles.h"
 #include "supervision/ServerListHooks.h"
 
 #include <QDir>
@@ -106,6 +107,7 @@ TframeServer::TframeServer(Parts parts, int serverIndex, const TPendrelConfigFil
                                 fConfig.Configuration, parts.Sound},
         serverIndex);
     ConnectLifecycle();
+    CreateTaskDatabase(parts.TaskDatabaseQueue);
 
     DisplayServerVersion(true);
     fDisplay.JoinLabel = kStopjoinIn;
@@ -192,8 +194,62 @@ void TframeServer::CreateChat()
 TTaskDatabaseFacts TframeServer::TaskDatabaseFacts() const
 {
     TTaskDatabaseFacts facts;
-    facts.Known = fServerLists->CTDB();
+    facts.Known = fCTDB->CTDB();
+    if (facts.Known) {
+        facts.ShortName = fCTDB->CTDBTaskShortName();
+        facts.BestResult = fCTDB->CTDBBestScore();
+        facts.BestOnlineResult = fCTDB->CTDBBestOnlineScore();
+    }
     return facts;
+}
+
+void TframeServer::CreateTaskDatabase(TCTDBQueueFile* sharedQueue)
+{
+    if (!sharedQueue) {
+        fOwnTaskDatabaseQueue = std::make_unique<TCTDBQueueFile>(QFileInfo(fConfig.ConfigFile()).absolutePath());
+        sharedQueue = fOwnTaskDatabaseQueue.get();
+    }
+    fCTDB = std::make_unique<TCTDB>(fParts.Clock, *sharedQueue, TaskDatabaseServiceUrl());
+    fCTDB->OnText = [this](const QString& text) { WriteText(text); };
+    if (const int skipped = sharedQueue->TakeSkippedLines(); skipped > 0) {
+        const QString warning =
+            u"[Warning] %1 line(s) of the Condor-Club queue file %2 could not be read and were left out."_s;
+        WriteText(warning.arg(skipped).arg(QDir::toNativeSeparators(sharedQueue->FileName())));
+    }
+}
+
+QString TframeServer::TaskDatabaseServiceUrl() const
+{
+    QString site = fConfig.Configuration.ServiceAddresses.TaskDatabase.trimmed();
+    while (site.endsWith(u'/')) {
+        site.chop(1);
+    }
+    return site + u"/results/0/"_s;
+}
+
+void TframeServer::StartCTDB()
+{
+    const TDedicatedServerConfig* server = Server();
+    if (!server || !fConfig.Configuration.CTDB.UseCTDB || fCTDB->CTDBChecked()) {
+        return;
+    }
+    const QString resultFile = fLogs->GetLastRaceResultFile();
+    // The join link needs the server's external address, which only the server-list side asks for.
+    fCTDB->StartCTDB(fTasklist->GetTaskPath(fTasklist->GetActiveTask(false)), server->ServerName, resultFile,
+                     TRaceResultFiles::GetRaceID(resultFile), QString());
+}
+
+void TframeServer::SendCTDB()
+{
+    if (!fConfig.Configuration.CTDB.UseCTDB) {
+        return;
+    }
+    if (!fCTDB->CTDB()) {
+        fCTDB->ClearVariables();
+        return;
+    }
+    const QString resultFile = fLogs->GetLastRaceResultFile();
+    fCTDB->SendCTDB(resultFile, TRaceResultFiles::GetRaceID(resultFile));
 }
 
 qint64 TframeServer::MillisecondsToForcedStop() const
@@ -284,6 +340,7 @@ void TframeServer::LoadConfig(const TPendrelConfigFile& config, int serverIndex,
     fLogs->SetServerIndex(serverIndex);
     fChat->SetServerIndex(serverIndex);
     fLifecycle->LoadConfig(serverIndex);
+    fCTDB->SetServiceUrl(TaskDatabaseServiceUrl());
     DisplayServerVersion(resetAutoTime);
     PublishDisplay();
 }
@@ -480,7 +537,7 @@ void TframeServer::ShowTaskFigures(int status)
     const int active = fTasklist->GetActiveTask(false);
     fDisplay.TaskDistance = QString::number(fTasklist->GetTaskTotalDistance(active), 'g', 15) + u" km"_s;
     fDisplay.EstimatedTime = CalcEstimatedTime(status);
-    fServerLists->StartCTDB();
+    StartCTDB();
 }
 
 void TframeServer::RestartOnNextFlightPlan()
@@ -574,6 +631,7 @@ void TframeServer::PollTimers()
     fUserList->VoteKickTimer().Poll();
     fChat->Poll();
     fLogDelivery->PollTimers();
+    fCTDB->PollTimers();
 }
 
 // --- the flight-plan box and the status box ---
@@ -654,7 +712,7 @@ void TframeServer::RaceStartLine(const QString& value)
         fWaitForRace = true;
         fServerLists->CheckForServerlist();
         AddEvent(AutomaticTextEvent::JoinTimeIsOver, QString());
-        if (fServerLists->CTDB()) {
+        if (fCTDB->CTDB()) {
             AddEvent(AutomaticTextEvent::TaskIsCondorClubTask, QString());
         }
     }
@@ -765,7 +823,7 @@ void TframeServer::DoWorkForTaskStop(int status)
 {
     Q_UNUSED(status);
     SaveLogfile();
-    fServerLists->SendCTDB();
+    SendCTDB();
     fJoinIsRunning = false;
     fChat->StopTaskInfoCoolDown();
     fWarnedIfForced = false;

@@ -19,6 +19,8 @@
 #include "supervision/ServerUnitView.h"
 #include "supervision/StartStopTimes.h"
 #include "supervision/UserList.h"
+#include "web/CTDB.h"
+#include "web/CTDBQueueFile.h"
 
 #include <QString>
 #include <QStringList>
@@ -59,6 +61,9 @@ public:
         platform::SoundPlayer* Sound = nullptr;
         TServerUnitView* View = nullptr;           // none: nothing shown
         TServerListHooks* ServerLists = nullptr;   // none: nothing published
+        // Where unanswered task database uploads are kept, shared by all units; none: the unit keeps
+        // its own in the settings folder.
+        TCTDBQueueFile* TaskDatabaseQueue = nullptr;
     };
 
     static inline const QString kStopjoinIn = QStringLiteral("Stopjoin in:");
@@ -154,6 +159,7 @@ public:
     TServerLogs& Logs() { return *fLogs; }
     TLogDelivery& LogDelivery() { return *fLogDelivery; }
     TChatAutomation& Chat() { return *fChat; }
+    TCTDB& TaskDatabase() { return *fCTDB; }
     TUserList& UserList() { return *fUserList; }
     TTaskList& Tasklist() { return *fTasklist; }
     TConfiguration& Config() { return fConfig.Configuration; }
@@ -194,6 +200,12 @@ private:
     void ConnectLogs();
     void CreateChat();
     TTaskDatabaseFacts TaskDatabaseFacts() const;
+    // The task database: the running task is checked once, and its race's results go up when it ends;
+    // only while the settings use the database.
+    void CreateTaskDatabase(TCTDBQueueFile* sharedQueue);
+    QString TaskDatabaseServiceUrl() const;
+    void StartCTDB();
+    void SendCTDB();
     qint64 MillisecondsToForcedStop() const;
     // The steps of CheckServer while the server window exists, and once after it has gone.
     void CheckVisibleServer(int& status);
@@ -234,6 +246,9 @@ private:
     std::unique_ptr<TChatAutomation> fChat;
     std::unique_ptr<TServerOutputInterpreter> fInterpreter;
     std::unique_ptr<TServerLifecycle> fLifecycle;
+    // After the logs, which it writes to; its queue file outlives it.
+    std::unique_ptr<TCTDBQueueFile> fOwnTaskDatabaseQueue;
+    std::unique_ptr<TCTDB> fCTDB;
     TStartStopTimes fTimes;
     TAsyncTask<bool> fOperation;
 

@@ -54,6 +54,17 @@ THttpClient::THttpClient(const QString& caFile) : fCaFile(caFile) {}
 
 THttpClient::TReply THttpClient::Get(const QString& url) const
 {
+    return Perform(url, nullptr);
+}
+
+THttpClient::TReply THttpClient::Post(const QString& url, const QByteArray& body, const QByteArray& contentType) const
+{
+    const TPostBody post{body, contentType};
+    return Perform(url, &post);
+}
+
+THttpClient::TReply THttpClient::Perform(const QString& url, const TPostBody* post) const
+{
     TReply reply;
     const QUrl parsed(url, QUrl::StrictMode);
     const QString scheme = parsed.scheme().toLower();
@@ -72,7 +83,7 @@ THttpClient::TReply THttpClient::Get(const QString& url) const
     curl_easy_setopt(handle, CURLOPT_URL, encodedUrl.constData());
     curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, post ? 0L : 1L);
     curl_easy_setopt(handle, CURLOPT_MAXREDIRS, kMaxRedirects);
     curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(fTimeout.count()));
     curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(fSizeLimit));
@@ -82,6 +93,16 @@ THttpClient::TReply THttpClient::Get(const QString& url) const
     THeaderList headers;
     if (!fAccept.isEmpty()) {
         headers.Append("Accept: " + fAccept);
+    }
+    if (post) {
+        curl_easy_setopt(handle, CURLOPT_POST, 1L);
+        curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(post->Body.size()));
+        curl_easy_setopt(handle, CURLOPT_POSTFIELDS, post->Body.constData());
+        headers.Append("Content-Type: " + post->ContentType);
+        // No "Expect: 100-continue" pause before larger forms: the services answer at once.
+        headers.Append("Expect:");
+    }
+    if (headers.get()) {
         curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
     }
 

@@ -6,7 +6,7 @@
 #include <atomic>
 #include <chrono>
 
-// HTTP and HTTPS GET requests on libcurl for all web code of the program. A request blocks the calling
+// HTTP and HTTPS GET and POST requests on libcurl for all web code of the program. A request blocks the calling
 // thread, so callers run it on a worker. TLS is always verified (see TCurlHandle); the reply is held in
 // memory and never grows beyond the size limit, so a hostile or broken server cannot exhaust memory.
 class THttpClient
@@ -37,11 +37,20 @@ public:
     void SetAccept(const QByteArray& accept) { fAccept = accept; }
 
     TReply Get(const QString& url) const;
+    // A form sent as the body; redirects are not followed, so the form never goes to another address.
+    TReply Post(const QString& url, const QByteArray& body, const QByteArray& contentType) const;
 
     // May be called from any thread: a running request ends soon with an error, later ones at once.
     void Abort() { fAborted = true; }
 
 private:
+    struct TPostBody
+    {
+        const QByteArray& Body;
+        const QByteArray& ContentType;
+    };
+    TReply Perform(const QString& url, const TPostBody* post) const;
+
     QString fCaFile;
     qint64 fSizeLimit = kDefaultSizeLimit;
     std::chrono::milliseconds fTimeout = kDefaultTimeout;

@@ -935,3 +935,47 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 } // namespace
+
+namespace {
+
+// The task database: the sample flight plans carry no task-database identifiers, so a unit that uses the
+// database learns once per task that the task is none of its; a unit that does not use it never asks.
+class TaskDatabaseHookTest : public FrameServerTest
+{
+protected:
+    void RunTask(bool useDatabase)
+    {
+        InstallFastServer("");
+        fConfig.Configuration.CTDB.UseCTDB = useDatabase;
+        CreateFrame();
+        AddSamplePlans();
+        ASSERT_TRUE(StartTask(0)) << UnitMemo().toStdString();
+        for (int cycle = 0; cycle < 4; ++cycle) {
+            Cycle();
+        }
+        ASSERT_GT(UnitStatus(), 1);
+    }
+    int NoTaskLines() const
+    {
+        return MemoCount(u"Current task is no Condor-Club task! Results won't be transfered."_s);
+    }
+};
+
+TEST_F(TaskDatabaseHookTest, AUnitUsingTheDatabaseChecksEachTaskOnce)
+{
+    RunTask(true);
+    EXPECT_TRUE(fUnit->TaskDatabase().CTDBChecked());
+    EXPECT_EQ(NoTaskLines(), 1) << UnitMemo().toStdString();
+    fUnit->DoWorkForTaskStop(UnitStatus());
+    EXPECT_FALSE(fUnit->TaskDatabase().CTDBChecked()) << "the end of the task makes the client forget it";
+}
+
+TEST_F(TaskDatabaseHookTest, AUnitNotUsingTheDatabaseNeverAsksIt)
+{
+    RunTask(false);
+    EXPECT_FALSE(fUnit->TaskDatabase().CTDBChecked());
+    EXPECT_EQ(NoTaskLines(), 0);
+    EXPECT_FALSE(UnitMemo().contains(u"Condor-Club"_s));
+}
+
+} // namespace

@@ -52,6 +52,34 @@ QList<QJsonObject> TLocalServer::Messages() const
     }
 }
 
+QList<QJsonObject> TLocalServer::Requests() const
+{
+    QList<QJsonObject> requests;
+    QFile file(fFolder.filePath(QStringLiteral("requests.jsonl")));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return requests;
+    }
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (!line.trimmed().isEmpty()) {
+            requests.append(QJsonDocument::fromJson(line).object());
+        }
+    }
+    return requests;
+}
+
+void TLocalServer::SetReplies(const QJsonArray& replies) const
+{
+    // Swapped in whole: the server may read the file at any moment.
+    const QString path = fFolder.filePath(QStringLiteral("replies.json"));
+    QFile file(path + QStringLiteral(".new"));
+    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(replies).toJson()) < 0) {
+        throw std::runtime_error("cannot write the replies of the test server");
+    }
+    file.close();
+    QFile::remove(path);
+    QFile::rename(path + QStringLiteral(".new"), path);
+}
+
 bool ProcessEventsUntil(const bool& done)
 {
     QDeadlineTimer limit(kEventLimitMs);
@@ -59,4 +87,13 @@ bool ProcessEventsUntil(const bool& done)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
     }
     return done;
+}
+
+bool ProcessEventsUntil(const std::function<bool()>& condition)
+{
+    QDeadlineTimer limit(kEventLimitMs);
+    while (!condition() && !limit.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    }
+    return condition();
 }

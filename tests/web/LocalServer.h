@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
+
+#include <functional>
 
 // A mail or FTP server of the tests' own, running on 127.0.0.1 for the life of the object. Its folder
 // holds what it serves (FTP) or what it received (mail, one JSON file per message, parsed by Python's
@@ -28,6 +31,11 @@ public:
     // The messages received so far, oldest first.
     QList<QJsonObject> Messages() const;
 
+    // Web server: the POST requests received so far, oldest first (method, path, headers, body), and
+    // the answers the next ones get (see http_server.py).
+    QList<QJsonObject> Requests() const;
+    void SetReplies(const QJsonArray& replies) const;
+
 private:
     QTemporaryDir fFolder;
     QTemporaryDir fCertificates;
@@ -37,3 +45,5 @@ private:
 
 // Runs the event loop until the flag is set, giving up after a generous real-time limit.
 bool ProcessEventsUntil(const bool& done);
+// The same until the condition holds.
+bool ProcessEventsUntil(const std::function<bool()>& condition);

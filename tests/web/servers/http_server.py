@@ -7,6 +7,13 @@ the certificates folder) when --tls is given. A few paths behave as broken or ho
   /redirect?to=X  answers 302 to X
 
 The headers of the last request are written to last_request.json in the folder.
+
+POST requests are recorded, before they are answered, one JSON line each in requests.jsonl: method,
+path, headers and the body (its bytes as Latin-1 text). Their answers come from replies.json, a list
+the tests write: the first entry whose "when" text (optional) occurs in the body is used and removed
+(kept with "keep": true). An entry has "status" (200), "body" (text) or "size" (that many bytes of
+"x"), "delay" (seconds before the answer), "hang" (never answers) or "drop" (closes the connection
+without a word). Without a matching entry the answer is 200 with an empty body.
 Prints "READY <port>" when it accepts connections; runs until killed."""
 import argparse
 import functools
@@ -23,9 +30,54 @@ from certificates import make_certificates
 from parent_watch import exit_with_parent
 
 
+RECORD_LOCK = threading.Lock()
+
+
+def take_reply(folder, body):
+    with RECORD_LOCK:
+        path = os.path.join(folder, "replies.json")
+        try:
+            with open(path) as source:
+                replies = json.load(source)
+        except (OSError, ValueError):
+            return {}
+        for index, reply in enumerate(replies):
+            if reply.get("when", "") in body:
+                if not reply.get("keep"):
+                    del replies[index]
+                    with open(path + ".tmp", "w") as target:
+                        json.dump(replies, target)
+                    os.replace(path + ".tmp", path)
+                return reply
+        return {}
+
+
 class Handler(http.server.SimpleHTTPRequestHandler):
     def log_message(self, *args):
         pass
+
+    def do_POST(self):
+        length = int(self.headers.get("Content-Length", "0"))
+        body = self.rfile.read(length).decode("latin-1")
+        record = {"method": "POST", "path": self.path, "body": body,
+                  "headers": {k.lower(): v for k, v in self.headers.items()}}
+        with RECORD_LOCK:
+            with open(os.path.join(self.directory, "requests.jsonl"), "a") as log:
+                log.write(json.dumps(record) + "\n")
+        reply = take_reply(self.directory, body)
+        if reply.get("hang"):
+            threading.Event().wait()
+        time.sleep(reply.get("delay", 0))
+        if reply.get("drop"):
+            self.close_connection = True
+            self.connection.shutdown(2)
+            return
+        content = (b"x" * reply["size"]) if "size" in reply else reply.get("body", "").encode("latin-1")
+        self.send_response(reply.get("status", 200))
+        self.send_header("Content-Type", "text/html")
+        self.send_header("Content-Length", str(len(content)))
+        self.end_headers()
+        self.wfile.write(content)
 
     def do_GET(self):
         with open(os.path.join(self.directory, "last_request.json"), "w") as record:

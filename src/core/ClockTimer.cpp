@@ -1,4 +1,4 @@
-#include "supervision/ClockTimer.h"
+#include "core/ClockTimer.h"
 
 #include "platform/Clock.h"
 
