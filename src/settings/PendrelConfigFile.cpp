@@ -552,6 +552,23 @@ std::optional<TConfiguration> TPendrelConfigFile::LoadConfig(bool ansiVersion) c
     return config;
 }
 
+namespace {
+
+bool writeSettingsInto(TIniDocument& ini, const TConfiguration& configuration, const QString& file, QString& error)
+{
+    for (const TSettingsPart& part : settingsParts()) {
+        part.Write(ini, configuration);
+    }
+    if (!ini.saveToFile(file, Encoding::Utf8WithBom, TIniDocument::LineEnding::CrLf)) {
+        error = ini.errorString();
+        return false;
+    }
+    error.clear();
+    return true;
+}
+
+} // namespace
+
 bool TPendrelConfigFile::SaveConfig(const TConfiguration& configuration)
 {
     TIniDocument ini;
@@ -561,29 +578,13 @@ bool TPendrelConfigFile::SaveConfig(const TConfiguration& configuration)
         fError = ini.errorString();
         return false;
     }
-    for (const TSettingsPart& part : settingsParts()) {
-        part.Write(ini, configuration);
-    }
-    if (!ini.saveToFile(fConfigFile, Encoding::Utf8WithBom, TIniDocument::LineEnding::CrLf)) {
-        fError = ini.errorString();
-        return false;
-    }
-    fError.clear();
-    return true;
+    return writeSettingsInto(ini, configuration, fConfigFile, fError);
 }
 
 bool TPendrelConfigFile::SaveConfigAsNewFile(const TConfiguration& configuration)
 {
     TIniDocument ini;
-    for (const TSettingsPart& part : settingsParts()) {
-        part.Write(ini, configuration);
-    }
-    if (!ini.saveToFile(fConfigFile, Encoding::Utf8WithBom, TIniDocument::LineEnding::CrLf)) {
-        fError = ini.errorString();
-        return false;
-    }
-    fError.clear();
-    return true;
+    return writeSettingsInto(ini, configuration, fConfigFile, fError);
 }
 
 void TPendrelConfigFile::CheckFileType()
