@@ -247,10 +247,17 @@ bool ReadOpenFile(TMagicLine& line, const QString& command, const QStringList& t
     return line.ReadServerAndTime(tokens, now, next) && line.ReadFlightPlan(tokens, next, command == u"OPENFTPFILE"_s);
 }
 
+// The commands that name a server, an optional time and then one argument the line cannot do without.
+bool ReadServerTimeAndArgument(TMagicLine& line, const QStringList& tokens, TDateTime now, const QString& argument,
+                               int& next)
+{
+    return line.ReadServerAndTime(tokens, now, next) && line.ReadArgument(tokens, next, argument);
+}
+
 bool ReadClose(TMagicLine& line, const QString&, const QStringList& tokens, TDateTime now)
 {
     int next = 0;
-    if (!line.ReadServerAndTime(tokens, now, next) || !line.ReadArgument(tokens, next, u"the close mode"_s)) {
+    if (!ReadServerTimeAndArgument(line, tokens, now, u"the close mode"_s, next)) {
         return false;
     }
     line.Entry.Action = u"CLOSE"_s;
@@ -272,7 +279,7 @@ bool ReadPowerAction(TMagicLine& line, const QString& command, const QStringList
 bool ReadServerName(TMagicLine& line, const QString&, const QStringList& tokens, TDateTime now)
 {
     int next = 0;
-    if (!line.ReadServerAndTime(tokens, now, next) || !line.ReadArgument(tokens, next, u"the new name"_s)) {
+    if (!ReadServerTimeAndArgument(line, tokens, now, u"the new name"_s, next)) {
         return false;
     }
     line.Entry.Action = u"CHANGESERVERNAME"_s;
@@ -283,7 +290,7 @@ bool ReadServerName(TMagicLine& line, const QString&, const QStringList& tokens,
 bool ReadCompetitionMode(TMagicLine& line, const QString&, const QStringList& tokens, TDateTime now)
 {
     int next = 0;
-    if (!line.ReadServerAndTime(tokens, now, next) || !line.ReadArgument(tokens, next, u"the server count"_s)) {
+    if (!ReadServerTimeAndArgument(line, tokens, now, u"the server count"_s, next)) {
         return false;
     }
     const QString& count = tokens[next];
@@ -317,7 +324,7 @@ bool ReadRestart(TMagicLine& line, const QString&, const QStringList& tokens, TD
 bool ReadSay(TMagicLine& line, const QString&, const QStringList& tokens, TDateTime now)
 {
     int next = 0;
-    if (!line.ReadServerAndTime(tokens, now, next) || !line.ReadArgument(tokens, next, u"the text"_s)) {
+    if (!ReadServerTimeAndArgument(line, tokens, now, u"the text"_s, next)) {
         return false;
     }
     line.Entry.Action = u"SAY"_s;
