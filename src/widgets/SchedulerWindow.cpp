@@ -142,9 +142,13 @@ TfrmScheduler::TfrmScheduler(const QString& configFile, const QStringList& serve
     vstTasks->setRootIsDecorated(false);
     vstTasks->header()->setSectionsClickable(true);
     vstTasks->header()->setSortIndicatorShown(true);
+    // The times are the columns an operator reads most: they always show whole, and the action's
+    // description gives way when the window is narrow.
+    vstTasks->header()->setStretchLastSection(false);
     vstTasks->setColumnWidth(0, 140);
-    vstTasks->setColumnWidth(1, 250);
-    vstTasks->setColumnWidth(2, 210);
+    vstTasks->header()->setSectionResizeMode(1, QHeaderView::Stretch);
+    vstTasks->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+    vstTasks->header()->setSectionResizeMode(3, QHeaderView::ResizeToContents);
     pgcEdit = Named(new QTabWidget(this), u"pgcEdit"_s);
     pgcEdit->addTab(CreateAppointmentPage(), u"Appointment"_s);
     pgcEdit->addTab(CreateSeriesPage(), u"Series Settings"_s);

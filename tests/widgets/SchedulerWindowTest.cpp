@@ -14,6 +14,8 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -277,6 +279,15 @@ TEST_F(SchedulerWindowTest, PicturesOfThePages)
     fWindow->resize(fWindow->minimumSize());
     fWindow->Tasks()->setCurrentItem(fWindow->Tasks()->topLevelItem(0));
     EXPECT_EQ(fWindow->Tasks()->topLevelItem(0)->text(3), u"20:00:05 CET 8 Mar 2027"_s);
+    // Even at the smallest size, in the selected row's larger bold type, the times show whole.
+    const QTreeWidgetItem* row = fWindow->Tasks()->topLevelItem(0);
+    for (const int column : {2, 3}) {
+        EXPECT_GE(fWindow->Tasks()->columnWidth(column),
+                  QFontMetrics(row->font(column)).horizontalAdvance(row->text(column)))
+            << column;
+    }
+    const int columnsWidth = fWindow->Tasks()->header()->length();
+    EXPECT_LE(columnsWidth, fWindow->Tasks()->viewport()->width());
     Screenshot(u"scheduler-appointment.png"_s);
     fWindow->Pages()->setCurrentIndex(1);
     Screenshot(u"scheduler-weekly.png"_s);
