@@ -3,6 +3,7 @@
 #include "core/SystemCodePage.h"
 #include "core/TimeFunctions.h"
 #include "core/TraceLog.h"
+#include "platform/Clock.h"
 #include "settings/Configuration.h"
 #include "supervision/ServerOutputInterpreter.h"
 #include "supervision/UserList.h"
@@ -33,9 +34,18 @@ TServerLogs::TServerLogs(Parts parts)
 
 QString TServerLogs::TimeStamp() const
 {
-    const TDateTime now = GetCurrentTime(fParts.Clock, fParts.Config.UseUTC);
-    return now.date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') +
-           now.time().toString(QStringLiteral("hh:mm:ss"));
+    const std::int64_t milliseconds = fParts.Clock.utcMilliseconds();
+    // Whole seconds of UTC, also before 1970; a zone changes its offset only at a whole second.
+    const std::int64_t second = milliseconds / 1000 - (milliseconds % 1000 < 0 ? 1 : 0);
+    if (second != fStampSecond || fParts.Config.UseUTC != fStampInUtc) {
+        const TDateTime now = TDateTime::fromQDateTime(
+            QDateTime::fromMSecsSinceEpoch(milliseconds, fParts.Config.UseUTC ? Qt::UTC : Qt::LocalTime));
+        fStamp = now.date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') +
+                 now.time().toString(QStringLiteral("hh:mm:ss"));
+        fStampSecond = second;
+        fStampInUtc = fParts.Config.UseUTC;
+    }
+    return fStamp;
 }
 
 void TServerLogs::WriteText(const QString& s)
