@@ -10,6 +10,11 @@
 
 #include <QFileInfo>
 
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
 namespace {
 
 const QString kKeptForNextTry = QStringLiteral(" The server messages are kept for the next try.");
@@ -34,18 +39,38 @@ TServerLogs::TServerLogs(Parts parts)
 
 QString TServerLogs::TimeStamp() const
 {
+    // Made once a second for all units: turning a moment into local time costs a look at the system's
+    // zone, and every unit stamps the lines of its server every second. A zone set for the process is
+    // taken at once; one changed on the system, at the next second.
+    struct Stamp
+    {
+        std::int64_t Second = 0;
+        bool InUtc = false;
+        std::optional<std::string> Zone;
+        bool Made = false;
+        QString Text;
+    };
+    thread_local Stamp last;
     const std::int64_t milliseconds = fParts.Clock.utcMilliseconds();
     // Whole seconds of UTC, also before 1970; a zone changes its offset only at a whole second.
     const std::int64_t second = milliseconds / 1000 - (milliseconds % 1000 < 0 ? 1 : 0);
-    if (second != fStampSecond || fParts.Config.UseUTC != fStampInUtc) {
-        const TDateTime now = TDateTime::fromQDateTime(
-            QDateTime::fromMSecsSinceEpoch(milliseconds, fParts.Config.UseUTC ? Qt::UTC : Qt::LocalTime));
-        fStamp = now.date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') +
-                 now.time().toString(QStringLiteral("hh:mm:ss"));
-        fStampSecond = second;
-        fStampInUtc = fParts.Config.UseUTC;
+    const bool inUtc = fParts.Config.UseUTC;
+    const char* zoneVariable = std::getenv("TZ");
+    std::optional<std::string> zone;
+    if (zoneVariable != nullptr) {
+        zone = zoneVariable;
     }
-    return fStamp;
+    if (!last.Made || second != last.Second || inUtc != last.InUtc || zone != last.Zone) {
+        const TDateTime now =
+            TDateTime::fromQDateTime(QDateTime::fromMSecsSinceEpoch(milliseconds, inUtc ? Qt::UTC : Qt::LocalTime));
+        last.Text = now.date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') +
+                    now.time().toString(QStringLiteral("hh:mm:ss"));
+        last.Second = second;
+        last.InUtc = inUtc;
+        last.Zone = std::move(zone);
+        last.Made = true;
+    }
+    return last.Text;
 }
 
 void TServerLogs::WriteText(const QString& s)

@@ -10,7 +10,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <cstdint>
 #include <functional>
 
 namespace platform {
@@ -110,9 +109,4 @@ private:
     TCompetitionNumbers fNumbers;
     TCsvEventLog fCsv{fNumbers};
     TLogFileNames fNames;
-    // The last time stamp made and the second it stands for: a busy server writes many lines a second,
-    // and turning a moment into local time is costly.
-    mutable std::int64_t fStampSecond = -1;
-    mutable bool fStampInUtc = false;
-    mutable QString fStamp;
 };

@@ -359,7 +359,13 @@ WindowTree DesktopWindowSystem::describeWindowTree(WindowHandle window)
             tree && (tree->window.handle == window || tree->window.handle == 0)) {
             tree->window.className.resize(std::min(tree->window.className.size(), kMaxClassNameLength));
             tree->text.resize(std::min(tree->text.size(), kMaxWindowTextLength));
-            rememberTree(fLastDescriptions[process], window, *tree);
+            // The whole reply is kept only to tell whether anything changed (it holds the text, so it is
+            // never given out while the program hangs): mostly nothing did, and then nothing new is kept.
+            Descriptions& known = fLastDescriptions[process];
+            if (const auto last = known.find(request); last == known.end() || last->second != *reply) {
+                rememberTree(known, window, *tree);
+                remember(known, request, *reply);
+            }
             return std::move(*tree);
         }
     }
