@@ -82,7 +82,6 @@ public:
         server.JoinTimeLimit = 1;
         fUnit = std::make_unique<TframeServer>(
             TframeServer::Parts{fWindows, fTime.Clock, fTime.Waits, fQuestions, fTranslation}, 0, fConfig);
-        fUnit->OnRefreshProcessList = [this] { RefreshHandles(); };
         const QFileInfo plan(QString::fromStdString(simulator::sampleFlightPlanPath(folder.string(), 1).string()));
         fUnit->Tasklist().AddTask(plan.fileName(), plan.filePath(), -1, false, false);
         TCompetitionVariables none;

@@ -148,6 +148,25 @@ const simulator::WindowModel* FakeWindowSystem::shapeOf(WindowHandle window)
 
 std::vector<ProcessEntry> FakeWindowSystem::processSnapshot()
 {
+    ++fSnapshots;
+    return listProcesses();
+}
+
+std::vector<ProcessEntry> FakeWindowSystem::processesNamed(const std::vector<std::u16string>& exeFiles)
+{
+    std::vector<std::u16string> wanted;
+    for (const std::u16string& name : exeFiles) {
+        wanted.push_back(lowerAscii(name));
+    }
+    std::vector<ProcessEntry> named = listProcesses();
+    std::erase_if(named, [&wanted](const ProcessEntry& process) {
+        return std::find(wanted.begin(), wanted.end(), lowerAscii(process.exeFile)) == wanted.end();
+    });
+    return named;
+}
+
+std::vector<ProcessEntry> FakeWindowSystem::listProcesses()
+{
     pump();
     std::vector<ProcessEntry> entries;
     for (const std::unique_ptr<FakeProcess>& process : fProcesses) {

@@ -55,8 +55,11 @@ public:
     const std::vector<OpenedFile>& openedFiles() const { return fOpenedFiles; }
     // How often one process was looked at (processThreads): how often a wait for a server looked.
     int processLooks() const { return fProcessLooks; }
+    // How often every process was listed (processSnapshot), not only the ones of a name.
+    int snapshots() const { return fSnapshots; }
 
     std::vector<ProcessEntry> processSnapshot() override;
+    std::vector<ProcessEntry> processesNamed(const std::vector<std::u16string>& exeFiles) override;
     std::vector<ThreadId> processThreads(ProcessId process) override;
     std::vector<WindowHandle> threadWindows(ThreadId thread) override;
     std::vector<WindowHandle> childWindows(WindowHandle window) override;
@@ -97,6 +100,7 @@ private:
     struct FakeProcess;
     class FakePortClaims;
 
+    std::vector<ProcessEntry> listProcesses();
     // Lets every server catch up with the clock and removes the programs that have closed.
     void pump();
     FakeProcess* find(ProcessId process);
@@ -117,6 +121,7 @@ private:
     std::vector<std::unique_ptr<FakeProcess>> fProcesses;
     ProcessId fNextProcess = 4000;
     int fProcessLooks = 0;
+    int fSnapshots = 0;
     std::vector<OpenedFile> fOpenedFiles;
     ForegroundTracker fForeground;
     FakeRegistry fRegistry;

@@ -121,6 +121,17 @@ std::string WindowRequestHandler::windowRequest(const std::string& verb, WindowH
         const std::string list = platform::formatWindowDescriptions(descriptions);
         return list.empty() ? std::string("ok") : "ok " + list;
     }
+    if (verb == "describewindow") {
+        platform::WindowTree tree;
+        if (model.exists(window)) {
+            tree.window = {window, model.controlId(window), model.className(window), model.rect(window)};
+            tree.text = model.text(window, platform::kMaxWindowTextLength + 1);
+            for (const WindowHandle child : model.descendants(window)) {
+                tree.descendants.push_back({child, model.controlId(child), model.className(child), model.rect(child)});
+            }
+        }
+        return "ok " + platform::formatWindowTree(tree);
+    }
     if (verb == "exists") {
         return ok(model.exists(window));
     }

@@ -522,7 +522,6 @@ void TMainController::ConnectFrame(TframeServer& unit)
             PrepareNextTaskStart(serverIndex);
         }
     };
-    unit.OnRefreshProcessList = [this] { GetAllWindowHandles(); };
     unit.OnGiveMeAFreePort = [this] { return fPorts ? fPorts->GetFreePort() : -1; };
     unit.OnMarkPortAsBad = [this](int port) {
         if (fPorts) {

@@ -1,5 +1,7 @@
 #include "WindowSystem.h"
 
+#include "platform/Text.h"
+
 #include <algorithm>
 
 namespace platform {
@@ -8,6 +10,19 @@ std::u16string WindowSystem::windowText(WindowHandle window)
 {
     const std::size_t length = std::min(windowTextLength(window), kMaxWindowTextLength);
     return length > 0 ? windowText(window, length + 1) : std::u16string();
+}
+
+std::vector<ProcessEntry> WindowSystem::processesNamed(const std::vector<std::u16string>& exeFiles)
+{
+    std::vector<std::u16string> wanted;
+    for (const std::u16string& name : exeFiles) {
+        wanted.push_back(lowerAscii(name));
+    }
+    std::vector<ProcessEntry> named = processSnapshot();
+    std::erase_if(named, [&wanted](const ProcessEntry& process) {
+        return std::find(wanted.begin(), wanted.end(), lowerAscii(process.exeFile)) == wanted.end();
+    });
+    return named;
 }
 
 std::vector<WindowDescription> WindowSystem::describeChildWindows(WindowHandle window)
@@ -48,6 +63,18 @@ std::optional<EditLines> WindowSystem::editLines(WindowHandle box, int first)
         read.lines.push_back(editLine(box, index));
     }
     return read;
+}
+
+WindowTree WindowSystem::describeWindowTree(WindowHandle window)
+{
+    WindowTree tree;
+    if (!isWindow(window)) {
+        return tree;
+    }
+    tree.window = {window, controlId(window), className(window), windowRect(window)};
+    tree.text = windowText(window);
+    tree.descendants = describeChildWindows(window);
+    return tree;
 }
 
 bool WindowSystem::bringWindowToFront(WindowHandle window)

@@ -19,6 +19,16 @@ struct WindowDescription
     bool operator==(const WindowDescription&) const = default;
 };
 
+// A window read whole in one go: its own description (handle 0 when it does not exist), its text and
+// its descendants' descriptions in enumeration order.
+struct WindowTree
+{
+    WindowDescription window;
+    std::u16string text;
+    std::vector<WindowDescription> descendants;
+    bool operator==(const WindowTree&) const = default;
+};
+
 // The windows, processes and messages of the desktop, shaped after the Windows API so that the Win32
 // backend passes each call straight through. Any call on a window that does not (or no longer) exist
 // returns an empty or zero value; nothing here throws. The windows of a program that does not respond
@@ -32,6 +42,10 @@ public:
     // --- processes and enumeration ---
     // Every running process with its threads and executable path (empty when it cannot be read).
     virtual std::vector<ProcessEntry> processSnapshot() = 0;
+    // The processes a snapshot would list whose file name (exeFile) is one of the given names, compared
+    // with A to Z lower-cased, in the snapshot's order. Other processes are read only as far as their
+    // names: the supervisor looks for its servers every second and at every start.
+    virtual std::vector<ProcessEntry> processesNamed(const std::vector<std::u16string>& exeFiles);
     // The threads of one process, as a snapshot would list them; empty when it does not run (also while
     // it waits, ended, for its parent). A look at one process that costs no snapshot of them all.
     virtual std::vector<ThreadId> processThreads(ProcessId process) = 0;
@@ -42,6 +56,9 @@ public:
     // The descendants with their control id, class name and screen rectangle, in enumeration order.
     // The same as asking each descendant in turn; a backend that pays for every call answers at once.
     virtual std::vector<WindowDescription> describeChildWindows(WindowHandle window);
+    // The window's description, whole text and descendants: the same as asking isWindow, then each in
+    // turn; a backend that pays for every call answers at once.
+    virtual WindowTree describeWindowTree(WindowHandle window);
     virtual bool isWindow(WindowHandle window) = 0;
 
     // --- reading ---

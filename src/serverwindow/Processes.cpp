@@ -21,7 +21,10 @@ void TProcesses::Refresh()
 {
     TTraceScope trace("TProcesses.Refresh");
     fProcesses.clear();
-    for (const platform::ProcessEntry& process : fWindows.processSnapshot()) {
+    if (fSearchFilenames.Count() == 0) {
+        return;
+    }
+    for (const platform::ProcessEntry& process : fWindows.processesNamed(SearchedFileNames())) {
         if (process.processId == 0) {
             continue;
         }
@@ -68,6 +71,21 @@ const TProcessItem* TProcesses::GetItem(int index) const
     return itemAt(fProcesses, index);
 }
 
+// Only processes of these file names can match a search name: the others need not be read.
+std::vector<std::u16string> TProcesses::SearchedFileNames() const
+{
+    std::vector<std::u16string> names;
+    for (int index = 0; index < fSearchFilenames.Count(); ++index) {
+        const QString& path = fSearchFilenames.GetItem(index)->Filename();
+        const qsizetype folderEnd = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
+        std::u16string name = path.mid(folderEnd + 1).toStdU16String();
+        if (std::find(names.begin(), names.end(), name) == names.end()) {
+            names.push_back(std::move(name));
+        }
+    }
+    return names;
+}
+
 // A process whose path the system keeps from us falls back to its bare file name, which never equals a
 // full path: such a process is in effect only found by a search name without folder.
 QString TProcesses::MatchName(const platform::ProcessEntry& process)
@@ -105,11 +123,15 @@ void TProcesses::AddWindow(TProcessItem& process, WindowHandle window)
 
 TWindowItem TProcesses::ReadWindow(WindowHandle window)
 {
-    TWindowItem item(window, TextOf(window), ClassOf(window), RectOf(window));
+    // Handle 0 names no window, so the system is not asked.
     if (window == 0) {
-        return item;
+        return TWindowItem(window, QString(), QString(), Rect());
     }
-    for (const platform::WindowDescription& control : fWindows.describeChildWindows(window)) {
+    // Read whole in one go: a window that is gone reads empty, as each of its parts would.
+    const platform::WindowTree tree = fWindows.describeWindowTree(window);
+    TWindowItem item(window, QString::fromStdU16String(tree.text), QString::fromStdU16String(tree.window.className),
+                     tree.window.rect);
+    for (const platform::WindowDescription& control : tree.descendants) {
         item.AddControl(ReadControl(control, item.Rect()));
     }
     return item;
@@ -126,22 +148,6 @@ TControlItem TProcesses::ReadControl(const platform::WindowDescription& control,
                         offset(rect.right, windowRect.right), offset(rect.bottom, windowRect.bottom)};
     return TControlItem(control.handle, control.controlId, fWindows, QString::fromStdU16String(control.className),
                         relative);
-}
-
-// Handle 0 is answered here: it names no window, so the system is not asked.
-QString TProcesses::TextOf(WindowHandle window)
-{
-    return window != 0 ? QString::fromStdU16String(fWindows.windowText(window)) : QString();
-}
-
-QString TProcesses::ClassOf(WindowHandle window)
-{
-    return window != 0 ? QString::fromStdU16String(fWindows.className(window)) : QString();
-}
-
-Rect TProcesses::RectOf(WindowHandle window)
-{
-    return window != 0 ? fWindows.windowRect(window) : Rect();
 }
 
 void TProcesses::TraceFailure(const TProcessItem& process, WindowHandle window, const QString& message)

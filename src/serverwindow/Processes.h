@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <span>
+#include <string>
 #include <vector>
 
 // What the supervisor knows of the running server programs: at every refresh the processes whose
@@ -23,7 +24,7 @@ public:
     TProcesses(const TProcesses&) = delete;
     TProcesses& operator=(const TProcesses&) = delete;
 
-    // Rebuilds the inventory from a fresh process snapshot. Not re-entrant.
+    // Rebuilds the inventory from the running processes of the search names' file names. Not re-entrant.
     void Refresh();
     // Rebuilds the inventory from one process alone, listed under the given name, without a snapshot of
     // them all and whatever the search names: empty when the process does not run.
@@ -42,15 +43,14 @@ public:
     std::span<const TProcessItem> Items() const { return fProcesses; }
 
 private:
+    // The file names (without folder) of the search names, each once.
+    std::vector<std::u16string> SearchedFileNames() const;
     // The lower-cased name a process is searched under; empty when it has none.
     static QString MatchName(const platform::ProcessEntry& process);
     void AddProcess(const platform::ProcessEntry& process, QString filename);
     void AddWindow(TProcessItem& process, platform::WindowHandle window);
     TWindowItem ReadWindow(platform::WindowHandle window);
     TControlItem ReadControl(const platform::WindowDescription& control, const platform::Rect& windowRect);
-    QString TextOf(platform::WindowHandle window);
-    QString ClassOf(platform::WindowHandle window);
-    platform::Rect RectOf(platform::WindowHandle window);
     static void TraceFailure(const TProcessItem& process, platform::WindowHandle window, const QString& message);
 
     platform::WindowSystem& fWindows;

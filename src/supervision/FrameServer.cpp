@@ -285,11 +285,6 @@ void TframeServer::ConnectLifecycle()
             OnBringOwnWindowToFront();
         }
     };
-    life.OnRefreshProcessList = [this] {
-        if (OnRefreshProcessList) {
-            OnRefreshProcessList();
-        }
-    };
     life.OnGiveMeTheServerStatus = [this](int index) {
         return OnGiveMeTheServerStatus ? OnGiveMeTheServerStatus(index) : 2;
     };

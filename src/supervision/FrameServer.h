@@ -84,7 +84,6 @@ public:
     std::function<void(TConfiguration& config)> OnGiveMeTheConfig;
     std::function<int(int serverIndex)> OnGiveMeTheServerStatus;
     std::function<void(int serverIndex)> OnPrepareNextTaskStart;
-    std::function<void()> OnRefreshProcessList;
     std::function<int()> OnGiveMeAFreePort;
     std::function<void(int port)> OnMarkPortAsBad;
     std::function<void(int serverIndex, int port)> OnServerUseAnotherPort;

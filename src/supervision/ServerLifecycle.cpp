@@ -566,7 +566,8 @@ TAsyncTask<bool> TServerLifecycle::TerminateDedicatedServer()
         WriteText(u"Timeout error. CDS seems to stay open."_s);
         co_return false;
     }
-    RefreshProcessList();
+    // The map lets go of the closed server; the other servers are not looked at.
+    LookAtServer();
     fParts.Users.ServerStopped();
     fCompetitionStarted = -1;
     fServerEndedRace = false;
@@ -800,13 +801,6 @@ platform::WindowHandle TServerLifecycle::GetPopupBoxHWND(const QString& title)
 {
     LookAtServer();
     return fParts.Window.GetDialogBox(title);
-}
-
-void TServerLifecycle::RefreshProcessList()
-{
-    if (OnRefreshProcessList) {
-        OnRefreshProcessList();
-    }
 }
 
 void TServerLifecycle::LookAtServer()

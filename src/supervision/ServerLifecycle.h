@@ -67,7 +67,6 @@ public:
     ~TServerLifecycle();
 
     // --- callbacks of the unit, each with its default when not set ---
-    std::function<void()> OnRefreshProcessList;                            // nothing
     std::function<int(int serverIndex)> OnGiveMeTheServerStatus;           // 2
     std::function<int()> OnGiveMeAFreePort;                                // -1
     std::function<void(int port)> OnMarkPortAsBad;                         // nothing
@@ -179,8 +178,6 @@ private:
     bool IsFinishedLoadingAfterStartingServer();
     bool LastOutputLineIs(const QString& line) const;
     platform::WindowHandle GetPopupBoxHWND(const QString& title);
-    // Refreshes the whole inventory (every server's processes and windows).
-    void RefreshProcessList();
     // One look at this server alone, as the waits take it many times a second: the process the window
     // map holds, or, when it holds none or that one has ended, the processes of this server's path.
     void LookAtServer();

@@ -3,11 +3,17 @@
 #include "core/SystemCodePage.h"
 #include "core/TimeFunctions.h"
 #include "core/TraceLog.h"
+#include "platform/Clock.h"
 #include "settings/Configuration.h"
 #include "supervision/ServerOutputInterpreter.h"
 #include "supervision/UserList.h"
 
 #include <QFileInfo>
+
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -33,9 +39,38 @@ TServerLogs::TServerLogs(Parts parts)
 
 QString TServerLogs::TimeStamp() const
 {
-    const TDateTime now = GetCurrentTime(fParts.Clock, fParts.Config.UseUTC);
-    return now.date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') +
-           now.time().toString(QStringLiteral("hh:mm:ss"));
+    // Made once a second for all units: turning a moment into local time costs a look at the system's
+    // zone, and every unit stamps the lines of its server every second. A zone set for the process is
+    // taken at once; one changed on the system, at the next second.
+    struct Stamp
+    {
+        std::int64_t Second = 0;
+        bool InUtc = false;
+        std::optional<std::string> Zone;
+        bool Made = false;
+        QString Text;
+    };
+    thread_local Stamp last;
+    const std::int64_t milliseconds = fParts.Clock.utcMilliseconds();
+    // Whole seconds of UTC, also before 1970; a zone changes its offset only at a whole second.
+    const std::int64_t second = milliseconds / 1000 - (milliseconds % 1000 < 0 ? 1 : 0);
+    const bool inUtc = fParts.Config.UseUTC;
+    const char* zoneVariable = std::getenv("TZ");
+    std::optional<std::string> zone;
+    if (zoneVariable != nullptr) {
+        zone = zoneVariable;
+    }
+    if (!last.Made || second != last.Second || inUtc != last.InUtc || zone != last.Zone) {
+        const TDateTime now =
+            TDateTime::fromQDateTime(QDateTime::fromMSecsSinceEpoch(milliseconds, inUtc ? Qt::UTC : Qt::LocalTime));
+        last.Text = now.date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') +
+                    now.time().toString(QStringLiteral("hh:mm:ss"));
+        last.Second = second;
+        last.InUtc = inUtc;
+        last.Zone = std::move(zone);
+        last.Made = true;
+    }
+    return last.Text;
 }
 
 void TServerLogs::WriteText(const QString& s)

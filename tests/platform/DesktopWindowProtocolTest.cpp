@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -57,6 +58,21 @@ TEST(WindowProtocolTest, WindowDescriptionsSurviveTheTripWithBlanksInClassNames)
     for (const std::string broken : {"7 3 1 2 3", "7 3 1 2 3 4 99 short", "x 3 1 2 3 4 1 a", "0 3 1 2 3 4 1 a",
                                      "7 3 99999999999 2 3 4 1 a", "7 3 1 2 3 4 -1 a"}) {
         EXPECT_FALSE(platform::parseWindowDescriptions(broken)) << broken;
+    }
+}
+
+TEST(WindowProtocolTest, AWindowReadWholeSurvivesTheTripWithLineEndsInItsText)
+{
+    const platform::WindowTree tree{{7, 0, u"TDedicatedForm", platform::Rect{10, 20, 810, 620}},
+                                    u"Condor dedicated server \\ two\nlines ",
+                                    {{8, 3, u"TspListBox", platform::Rect{1, 2, 3, 4}}, {9, 0, u"A b", platform::Rect{}}}};
+    EXPECT_EQ(platform::parseWindowTree(platform::formatWindowTree(tree)), tree);
+    const platform::WindowTree untitled{{7, 0, u"TspMemo", platform::Rect{}}, u"", {}};
+    EXPECT_EQ(platform::parseWindowTree(platform::formatWindowTree(untitled)), untitled);
+    EXPECT_EQ(platform::parseWindowTree(platform::formatWindowTree({})), platform::WindowTree());
+    EXPECT_EQ(platform::formatWindowTree({}), "0 ");
+    for (const std::string broken : {"", "x", "5 abc", "3 abc7 0 1 2 3 4 1 a", "3 abc ", "3 abc 7 0 1 2", "-1 a"}) {
+        EXPECT_FALSE(platform::parseWindowTree(broken)) << broken;
     }
 }
 
@@ -153,6 +169,26 @@ TEST(DesktopWindowSystemTest, AServerThatEndedLeavesNoConnectionOpenOnceTheProce
     ASSERT_TRUE(harness->waitUntil([&] { return harness->processesOf(executable).empty(); }));
     // Nobody asks a server that ended again: only the process list can tell its connection is done.
     EXPECT_LT(openDescriptors(), whileItRuns);
+}
+
+TEST(DesktopWindowSystemTest, AServerThatEndedLeavesNoConnectionOpenOnceItsNameIsLookedFor)
+{
+    TemporaryFolder folder;
+    const std::unique_ptr<SimulatorHarness> harness = createDesktopHarness();
+    const std::u16string executable = harness->installServer(folder.path() / "Server", simulator::ServerFolderOptions());
+    const platform::ProcessId process = harness->startServer(executable);
+    ASSERT_NE(process, 0u);
+    const platform::WindowHandle main = harness->findServerWindow(process).main;
+    ASSERT_NE(harness->windows().describeWindowTree(main).text, u"");
+    const std::size_t whileItRuns = openDescriptors();
+
+    harness->crash(process);
+    // Nobody asks a server that ended again: looking for the servers' name tells its connection is done
+    // (once the process has finished exiting).
+    EXPECT_TRUE(harness->waitUntil([&] {
+        harness->windows().processesNamed({u"CondorDedicated.exe"});
+        return openDescriptors() < whileItRuns;
+    }));
 }
 
 // One simulator process of the test's own, ended with the test.

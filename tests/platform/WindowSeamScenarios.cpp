@@ -100,6 +100,39 @@ void snapshotNamesTheServerByItsFullPathWithItsThreads(SimulatorHarness& harness
     checks.expect(!processes[0].threadIds.empty(), "the process has threads");
 }
 
+// The supervisor looks for its servers by their file name, without reading every process whole.
+void processesOfAFileNameAreListedAsASnapshotListsThem(SimulatorHarness& harness, ScenarioChecks& checks)
+{
+    RunningServer server(harness, checks, contractOptions());
+    if (!server.started()) {
+        return;
+    }
+    platform::WindowSystem& windows = harness.windows();
+    const std::vector<platform::ProcessEntry> snapshot = harness.processesOf(server.executable);
+    const auto ofServer = [&server](const std::vector<platform::ProcessEntry>& processes) {
+        const auto found = std::find_if(processes.begin(), processes.end(), [&server](const platform::ProcessEntry& p) {
+            return p.processId == server.process;
+        });
+        return found != processes.end() ? *found : platform::ProcessEntry();
+    };
+    const platform::ProcessEntry named = ofServer(windows.processesNamed({u"other.exe", u"condorDEDICATED.exe"}));
+    if (!checks.expectEqual(named.processId, server.process, "the server is listed under its file name in any case")) {
+        return;
+    }
+    const platform::ProcessEntry listed = ofServer(snapshot);
+    checks.expectEqual(named.exeFile, listed.exeFile, "file name as the snapshot gives it");
+    checks.expectEqual(named.executablePath, listed.executablePath, "path as the snapshot gives it");
+    checks.expect(named.threadIds == listed.threadIds, "threads as the snapshot gives them");
+    checks.expectEqual(ofServer(windows.processesNamed({u"CondorDedicated"})).processId, 0,
+                       "a name is the whole file name");
+    checks.expect(windows.processesNamed({}).empty(), "no names, no processes");
+    harness.crash(server.process);
+    checks.expect(harness.waitUntil([&] {
+                      return ofServer(windows.processesNamed({u"CondorDedicated.exe"})).processId == 0;
+                  }),
+                  "an ended server is no longer listed");
+}
+
 // A wait looks at its own server alone: its threads without a snapshot of every process.
 void oneProcessIsLookedAtByItsThreads(SimulatorHarness& harness, ScenarioChecks& checks)
 {
@@ -119,6 +152,32 @@ void oneProcessIsLookedAtByItsThreads(SimulatorHarness& harness, ScenarioChecks&
     harness.crash(server.process);
     checks.expect(harness.waitUntil([&] { return windows.processThreads(server.process).empty(); }),
                   "an ended process has no threads");
+}
+
+// What the inventory reads of each window, in one go where the backend can.
+void aWindowReadWholeGivesWhatItsPartsGive(SimulatorHarness& harness, ScenarioChecks& checks)
+{
+    RunningServer server(harness, checks, contractOptions());
+    if (!server.started()) {
+        return;
+    }
+    platform::WindowSystem& windows = harness.windows();
+    for (const WindowHandle window : {server.window.main, server.window.status}) {
+        const std::string which = " of handle " + std::to_string(window);
+        const platform::WindowTree tree = windows.describeWindowTree(window);
+        const platform::WindowDescription own{window, windows.controlId(window), windows.className(window),
+                                              windows.windowRect(window)};
+        checks.expect(tree.window == own, "own description" + which);
+        checks.expect(tree.text == windows.windowText(window), "text" + which);
+        checks.expect(tree.descendants == windows.describeChildWindows(window), "descendants" + which);
+    }
+    checks.expect(windows.describeWindowTree(server.window.main).text.starts_with(u"Condor dedicated server version "),
+                  "the title");
+    for (const WindowHandle window : {WindowHandle{0}, platform::makeWindowHandle(server.process, 1000),
+                                      platform::makeWindowHandle(4'000'000, 5)}) {
+        checks.expect(windows.describeWindowTree(window) == platform::WindowTree(),
+                      "a handle that names no window reads empty: " + std::to_string(window));
+    }
 }
 
 void mainWindowHasTheControlsWhereTheWindowMapLooks(SimulatorHarness& harness, ScenarioChecks& checks)
@@ -446,6 +505,7 @@ void hungServerStaysListedWithItsTextsUnreadable(SimulatorHarness& harness, Scen
     const ServerWindowHandles& window = server.window;
     const platform::Rect frame = windows.windowRect(window.main);
     const std::vector<platform::WindowDescription> controls = windows.describeChildWindows(window.main);
+    const platform::WindowTree whole = windows.describeWindowTree(window.main);
     harness.hang(server.process);
 
     checks.expectEqual(windows.windowText(window.main), u"", "title of a hung window");
@@ -460,6 +520,10 @@ void hungServerStaysListedWithItsTextsUnreadable(SimulatorHarness& harness, Scen
     checks.expectEqual(windows.className(window.main), u"TDedicatedForm", "class of a hung window");
     checks.expectEqual(windows.windowRect(window.main), frame, "rectangle of a hung window");
     checks.expect(windows.describeChildWindows(window.main) == controls, "the controls of a hung window");
+    const platform::WindowTree hung = windows.describeWindowTree(window.main);
+    checks.expect(hung.window == whole.window, "a hung window read whole keeps its description");
+    checks.expect(hung.descendants == whole.descendants, "a hung window read whole keeps its controls");
+    checks.expectEqual(hung.text, u"", "a hung window read whole has no text");
 }
 
 void crashedServerDisappearsAndItsWindowsReadEmpty(SimulatorHarness& harness, ScenarioChecks& checks)
@@ -598,7 +662,9 @@ const std::vector<Scenario>& windowSeamContract()
 {
     static const std::vector<Scenario> scenarios{
         {"SnapshotNamesTheServerByItsFullPathWithItsThreads", snapshotNamesTheServerByItsFullPathWithItsThreads},
+        {"ProcessesOfAFileNameAreListedAsASnapshotListsThem", processesOfAFileNameAreListedAsASnapshotListsThem},
         {"OneProcessIsLookedAtByItsThreads", oneProcessIsLookedAtByItsThreads},
+        {"AWindowReadWholeGivesWhatItsPartsGive", aWindowReadWholeGivesWhatItsPartsGive},
         {"MainWindowHasTheControlsWhereTheWindowMapLooks", mainWindowHasTheControlsWhereTheWindowMapLooks},
         {"ListBoxesGiveCountLengthAndItems", listBoxesGiveCountLengthAndItems},
         {"OutputTextIsReadWholeUpToTheMessageLimit", outputTextIsReadWholeUpToTheMessageLimit},

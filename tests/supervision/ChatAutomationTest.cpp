@@ -87,7 +87,7 @@ TEST_F(ChatAutomationTest, WithoutAnInputBoxAnOperatorsTextIsLostButKeptInTheHis
     fWindow->Clear();
     fChat->SendTextToServer(u"anybody there?"_s, true);
     fChat->SendTextToServer(u".start"_s, true);
-    fLifecycle->OnRefreshProcessList();
+    RefreshInventory();
     Wait(1000);
     EXPECT_EQ(NewOutput(), QStringList());
     EXPECT_EQ(fChat->History().Texts(), (QStringList{u"anybody there?"_s, u".start"_s}));
@@ -117,7 +117,7 @@ TEST_F(ChatAutomationTest, LinesLeftWhenTheInputBoxVanishesLeaveOnceEachWhenItIs
     fWindow->Clear();
     Wait(1000);
     EXPECT_EQ(fChat->InputBox().Waiting(), 2);
-    fLifecycle->OnRefreshProcessList();
+    RefreshInventory();
     Wait(1000);
     EXPECT_EQ(NewChat(), (QStringList{u"one"_s, u"two"_s, u"three"_s}));
     Wait(1000);
@@ -164,7 +164,7 @@ TEST_F(ChatAutomationTest, WithoutAnInputBoxQueuedLinesWaitAndLeaveOnceEachWhenI
     fChat->AddEvent(Event::UserConnects, u"Anna"_s);
     Wait(5000);
     EXPECT_EQ(fChat->QueuedLines(), (QStringList{u"Hi Tom"_s, u"Hi Anna"_s}));
-    fLifecycle->OnRefreshProcessList();
+    RefreshInventory();
     Wait(5000);
     EXPECT_EQ(NewChat(), (QStringList{u"Hi Tom"_s, u"Hi Anna"_s}));
     EXPECT_TRUE(fChat->QueuedLines().isEmpty());

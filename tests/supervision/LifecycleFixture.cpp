@@ -93,6 +93,12 @@ QString LifecycleFixture::InstallServer(int index, const QStringList& simulatorO
     return directory;
 }
 
+void LifecycleFixture::RefreshInventory()
+{
+    TCondorWindow* maps[] = {fWindow.get()};
+    fRefresh.GetAllWindowHandles(*fProcesses, maps);
+}
+
 void LifecycleFixture::CreateUnit()
 {
     const QString directory = ServerDirectory(0);
@@ -105,10 +111,6 @@ void LifecycleFixture::CreateUnit()
         TServerLifecycle::Parts{Windows(), Clock(), Waits(), fQuestions, *fWindow, fTranslation,
                                 *fInterpreter, fUsers, *fTasks, *fHostIni, fConfig.Configuration, &fSound},
         0);
-    fLifecycle->OnRefreshProcessList = [this] {
-        TCondorWindow* maps[] = {fWindow.get()};
-        fRefresh.GetAllWindowHandles(*fProcesses, maps);
-    };
     fLifecycle->OnWriteText = [this](const QString& line) { fMemo << line; };
     fLifecycle->OnStatusChanged = [this](int status) { fStatusChanges.push_back(status); };
     fLifecycle->OnGiveMeAFreePort = [this] {

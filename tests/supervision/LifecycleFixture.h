@@ -63,6 +63,8 @@ public:
     QString InstallServer(int index, const QStringList& simulatorOptions = {});
     // Creates the lifecycle of server 0 (after its folder was set up).
     void CreateUnit();
+    // Rebuilds the inventory and hands server 0's window map its process, as the unit's cycle does.
+    void RefreshInventory();
     // Runs the operation until it has ended or the time is spent (virtual on the fake, real on the
     // desktop); its result, or nothing.
     std::optional<bool> Run(TAsyncTask<bool> operation, std::uint32_t virtualMs = 120000);

@@ -575,10 +575,6 @@ struct FurtherUnit
                      Users, Tasks, HostIni, f.fConfig.Configuration, nullptr},
                     serverIndex)
     {
-        Lifecycle.OnRefreshProcessList = [this, &f] {
-            TCondorWindow* maps[] = {&Window};
-            Refresh.GetAllWindowHandles(*f.fProcesses, maps);
-        };
         Lifecycle.OnWriteText = [this](const QString& line) { Memo << line; };
     }
 
@@ -591,7 +587,6 @@ struct FurtherUnit
     TServerOutputInterpreter Interpreter;
     TTaskList Tasks;
     TCDSConfigFile HostIni;
-    TWindowRefresh Refresh;
     TServerLifecycle Lifecycle;
 };
 
@@ -670,19 +665,14 @@ struct TWaitLooks
 {
     // Looks at the server's own process.
     int Looks = 0;
-    // Refreshes of the whole inventory, every server's processes and windows.
-    int InventoryRefreshes = 0;
+    // Looks at every running process.
+    int Snapshots = 0;
     std::optional<std::uint32_t> GaveUpAfter;
 };
 
 TWaitLooks WatchAStopThatGetsNoConfirmBox(LifecycleFixture& f)
 {
     TWaitLooks seen;
-    const auto refresh = f.fLifecycle->OnRefreshProcessList;
-    f.fLifecycle->OnRefreshProcessList = [&seen, refresh] {
-        ++seen.InventoryRefreshes;
-        refresh();
-    };
     const std::uint32_t start = f.Clock().tickCount();
     f.fLifecycle->OnWriteText = [&f, &seen, start](const QString& line) {
         if (line == u"Timeout error. Could not stop the CDS."_s) {
@@ -691,8 +681,10 @@ TWaitLooks WatchAStopThatGetsNoConfirmBox(LifecycleFixture& f)
     };
     f.RunningServer()->setStopWithoutConfirm(true);
     const int looksBefore = f.fFake->processLooks();
+    const int snapshotsBefore = f.fFake->snapshots();
     f.Run(f.fLifecycle->StopFlightDedicatedServer());
     seen.Looks = f.fFake->processLooks() - looksBefore;
+    seen.Snapshots = f.fFake->snapshots() - snapshotsBefore;
     return seen;
 }
 
@@ -722,5 +714,22 @@ TEST_F(ServerLifecycleTest, AWaitLooksAtItsOwnServerAloneNotAtEveryServer)
     const TWaitLooks seen = WatchAStopThatGetsNoConfirmBox(*this);
     ASSERT_TRUE(seen.GaveUpAfter);
     EXPECT_GE(seen.Looks, 100);
-    EXPECT_EQ(seen.InventoryRefreshes, 0);
+    EXPECT_EQ(seen.Snapshots, 0);
+}
+
+TEST_F(ServerLifecycleTest, StartsAndClosesLookAtTheProcessesOfTheServersNameAloneNotAtEveryProcess)
+{
+    InstallServer(0);
+    CreateUnit();
+    const platform::ProcessId other = fFake->addProcess(u"/usr/bin/other-program");
+    const int snapshotsBefore = fFake->snapshots();
+
+    ASSERT_EQ(StartOn(SamplePlan(1)), true) << fMemo.join(u'\n').toStdString();
+    ASSERT_EQ(StartOn(SamplePlan(2)), true) << "closes the first task's server and starts the next";
+    ASSERT_EQ(Run(fLifecycle->CloseDedicatedServer(false)), true);
+
+    EXPECT_EQ(Status(), 0);
+    EXPECT_EQ(fWindow->Process(), nullptr) << "the closed server is let go of";
+    EXPECT_EQ(fFake->snapshots(), snapshotsBefore);
+    EXPECT_TRUE(fFake->isRunning(other));
 }

@@ -38,6 +38,25 @@ TEST_F(ServerLogsFixture, ServerOutputLineHasItsStamp)
     EXPECT_EQ(fOutputView.Lines, QStringList{u"2012-02-04 13:05:07:> Tom landed."_s});
 }
 
+TEST_F(ServerLogsFixture, StampsFollowTheClockSecondBySecondAndTheUtcSettingAtOnce)
+{
+    const LocalTimeZone vienna("CET-1");
+    Config().UseUTC = true;
+    fLogs->WriteServerOutput(u"one"_s);
+    fLogs->WriteServerOutput(u"two"_s);
+    fClock.advance(1000);
+    fLogs->WriteServerOutput(u"three"_s);
+    Config().UseUTC = false;
+    fLogs->WriteServerOutput(u"four"_s);
+    {
+        const LocalTimeZone newYork("EST5");
+        fLogs->WriteServerOutput(u"five"_s);
+    }
+    EXPECT_EQ(fOutputView.Lines, (QStringList{u"2012-02-04 13:05:07:> one"_s, u"2012-02-04 13:05:07:> two"_s,
+                                              u"2012-02-04 13:05:08:> three"_s, u"2012-02-04 14:05:08:> four"_s,
+                                              u"2012-02-04 08:05:08:> five"_s}));
+}
+
 TEST_F(ServerLogsFixture, StatusMemoKeepsTheNewest2000Lines)
 {
     for (int i = 1; i <= 2005; ++i) {

@@ -88,6 +88,12 @@ bool runDetached(const std::u16string& file, const std::u16string& parameters, c
                  ShowMode showMode)
 {
     const std::string program = toUtf8(file);
+    // As the shell's "open" fails on a file that is not there: the desktop's opener would start all the
+    // same and only then complain.
+    struct stat info{};
+    if (stat(program.c_str(), &info) != 0) {
+        return false;
+    }
     std::vector<std::string> arguments;
     if (isExecutableFile(program)) {
         arguments.push_back(program);

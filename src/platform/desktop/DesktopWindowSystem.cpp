@@ -1,5 +1,6 @@
 #include "platform/desktop/DesktopWindowSystem.h"
 
+#include "platform/Text.h"
 #include "platform/WindowHandles.h"
 #include "platform/desktop/DesktopProgramRunner.h"
 #include "platform/desktop/ProcFs.h"
@@ -239,6 +240,43 @@ std::vector<ProcessEntry> DesktopWindowSystem::processSnapshot()
     return processes;
 }
 
+std::vector<ProcessEntry> DesktopWindowSystem::processesNamed(const std::vector<std::u16string>& exeFiles)
+{
+    std::vector<std::string> names;
+    names.reserve(exeFiles.size());
+    for (const std::u16string& name : exeFiles) {
+        names.push_back(toUtf8(lowerAscii(name)));
+    }
+    std::vector<ProcessEntry> processes = readProcFsProcessesNamed(names);
+    std::vector<ProcessId> found;
+    found.reserve(processes.size());
+    for (const ProcessEntry& process : processes) {
+        found.push_back(process.processId);
+    }
+    std::sort(found.begin(), found.end());
+    // A program asked before and not found here may just have another name: only an ended one goes.
+    std::vector<ProcessId> running = found;
+    for (const auto& [process, connection] : fConnections) {
+        if (!std::binary_search(found.begin(), found.end(), process) && isProcessAlive(process)) {
+            running.push_back(process);
+        }
+    }
+    std::sort(running.begin(), running.end());
+    forgetEndedPrograms(running);
+    // The owners of threads are kept for the programs found and those still asked; the threads of the
+    // found ones are taken as they are now.
+    std::erase_if(fThreadOwners, [this, &found](const std::pair<ThreadId, ProcessId>& owner) {
+        return std::binary_search(found.begin(), found.end(), owner.second) || !fConnections.contains(owner.second);
+    });
+    for (const ProcessEntry& process : processes) {
+        for (const ThreadId thread : process.threadIds) {
+            fThreadOwners.emplace_back(thread, process.processId);
+        }
+    }
+    std::sort(fThreadOwners.begin(), fThreadOwners.end());
+    return processes;
+}
+
 std::optional<ProcessId> DesktopWindowSystem::ownerOfThread(ThreadId thread)
 {
     // The threads' owners as the last look saw them: the windows of a process's threads are asked for
@@ -309,6 +347,50 @@ std::vector<WindowDescription> DesktopWindowSystem::describeChildWindows(WindowH
         return {};
     }
     return WindowSystem::describeChildWindows(window);
+}
+
+WindowTree DesktopWindowSystem::describeWindowTree(WindowHandle window)
+{
+    // One round trip instead of five: the inventory reads every server's windows every second.
+    const ProcessId process = processOfWindow(window);
+    const std::string request = requestLine("describewindow", window, std::string());
+    if (const std::optional<std::string_view> reply = ask(process, request)) {
+        if (std::optional<WindowTree> tree = parseWindowTree(*reply);
+            tree && (tree->window.handle == window || tree->window.handle == 0)) {
+            tree->window.className.resize(std::min(tree->window.className.size(), kMaxClassNameLength));
+            tree->text.resize(std::min(tree->text.size(), kMaxWindowTextLength));
+            // The whole reply is kept only to tell whether anything changed (it holds the text, so it is
+            // never given out while the program hangs): mostly nothing did, and then nothing new is kept.
+            Descriptions& known = fLastDescriptions[process];
+            if (const auto last = known.find(request); last == known.end() || last->second != *reply) {
+                rememberTree(known, window, *tree);
+                remember(known, request, *reply);
+            }
+            return std::move(*tree);
+        }
+    }
+    // A program that does not know the request, or answers it in a form of its own, is asked the long
+    // way; one that does not answer is read as the system knows its windows, with the text empty (its
+    // further replies are not waited for).
+    return WindowSystem::describeWindowTree(window);
+}
+
+void DesktopWindowSystem::rememberTree(Descriptions& known, WindowHandle window, const WindowTree& tree)
+{
+    const std::string handle = std::to_string(window);
+    if (tree.window.handle == 0) {
+        remember(known, "exists " + handle, "0");
+        return;
+    }
+    const WindowDescription& own = tree.window;
+    const Rect& r = own.rect;
+    remember(known, "exists " + handle, "1");
+    remember(known, "id " + handle, std::to_string(own.controlId));
+    remember(known, "class " + handle, escapeProtocolText(own.className));
+    remember(known, "rect " + handle,
+             std::to_string(r.left) + ' ' + std::to_string(r.top) + ' ' + std::to_string(r.right) + ' ' +
+                 std::to_string(r.bottom));
+    remember(known, "describechildren " + handle, formatWindowDescriptions(tree.descendants));
 }
 
 bool DesktopWindowSystem::isWindow(WindowHandle window)

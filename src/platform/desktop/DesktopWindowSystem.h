@@ -25,10 +25,12 @@ public:
     explicit DesktopWindowSystem(int replyTimeoutMs = 2000);
 
     std::vector<ProcessEntry> processSnapshot() override;
+    std::vector<ProcessEntry> processesNamed(const std::vector<std::u16string>& exeFiles) override;
     std::vector<ThreadId> processThreads(ProcessId process) override;
     std::vector<WindowHandle> threadWindows(ThreadId thread) override;
     std::vector<WindowHandle> childWindows(WindowHandle window) override;
     std::vector<WindowDescription> describeChildWindows(WindowHandle window) override;
+    WindowTree describeWindowTree(WindowHandle window) override;
     bool isWindow(WindowHandle window) override;
 
     std::size_t windowTextLength(WindowHandle window) override;
@@ -74,6 +76,8 @@ private:
     // Adds what the program published of its windows where nothing newer is known.
     static void readPublishedDescription(ProcessId process, Descriptions& known);
     static void remember(Descriptions& known, std::string_view request, std::string_view reply);
+    // Keeps what a window read whole says of it, as if each of its parts had been asked for.
+    static void rememberTree(Descriptions& known, WindowHandle window, const WindowTree& tree);
     bool postToWindow(WindowHandle window, const std::string& verb, const std::string& arguments = {});
     std::optional<std::string_view> askWindow(WindowHandle window, const std::string& verb,
                                               const std::string& arguments = {});
@@ -90,7 +94,7 @@ private:
     std::map<ProcessId, std::unique_ptr<WindowConnection>> fConnections;
     // Per program, the last answer to each request that describes its windows.
     std::map<ProcessId, Descriptions> fLastDescriptions;
-    // Each thread with its process, sorted by thread, as processSnapshot and processThreads saw them.
+    // Each thread with its process, sorted by thread, as the looks at processes saw them.
     std::vector<std::pair<ThreadId, ProcessId>> fThreadOwners;
     WindowConnection::Failure fLastFailure = WindowConnection::Failure::None;
     ForegroundTracker fForeground;

@@ -115,6 +115,39 @@ std::vector<ProcessEntry> readProcFsSnapshot()
     return processes;
 }
 
+std::vector<ProcessEntry> readProcFsProcessesNamed(const std::vector<std::string>& loweredNames)
+{
+    std::vector<ProcessEntry> processes;
+    // The system keeps at most this many bytes of a command name: a longer name is never one.
+    constexpr std::size_t kCommandNameLength = 15;
+    const bool commandNamesCanMatch = std::any_of(loweredNames.begin(), loweredNames.end(),
+                                                  [](const std::string& name) { return name.size() <= kCommandNameLength; });
+    std::string lowered;
+    for (const std::uint32_t id : numericEntries("/proc")) {
+        const std::string folder = "/proc/" + std::to_string(id);
+        const std::string path = executableOf(folder);
+        if (path.empty() && !commandNamesCanMatch) {
+            continue;
+        }
+        const std::string name = path.empty() ? commandNameOf(folder) : path.substr(path.rfind('/') + 1);
+        lowered.assign(name);
+        std::transform(lowered.begin(), lowered.end(), lowered.begin(),
+                       [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+        if (std::find(loweredNames.begin(), loweredNames.end(), lowered) == loweredNames.end()) {
+            continue;
+        }
+        ProcessEntry entry;
+        entry.processId = id;
+        entry.executablePath = fromUtf8(path);
+        entry.exeFile = fromUtf8(name);
+        entry.threadIds = numericEntries(folder + "/task");
+        if (!entry.threadIds.empty()) {
+            processes.push_back(std::move(entry));
+        }
+    }
+    return processes;
+}
+
 std::vector<ThreadId> readProcessThreads(ProcessId process)
 {
     // /proc also answers for the id of any thread, and lists its whole process's threads under it.

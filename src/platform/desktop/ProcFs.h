@@ -3,6 +3,7 @@
 #include "platform/WindowTypes.h"
 
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -10,6 +11,10 @@ namespace platform {
 // The running processes as /proc shows them: id, executable path (when we may read it), file name and
 // threads.
 std::vector<ProcessEntry> readProcFsSnapshot();
+
+// The processes of a snapshot whose file name is one of the given names, each given as UTF-8 with A to
+// Z lower-cased; only their threads are read, and of the others only the executable's link.
+std::vector<ProcessEntry> readProcFsProcessesNamed(const std::vector<std::string>& loweredNames);
 
 // The threads of one process; empty when it does not run or the id names a thread of another process.
 std::vector<ThreadId> readProcessThreads(ProcessId process);

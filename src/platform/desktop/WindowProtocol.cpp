@@ -171,6 +171,47 @@ std::string formatWindowDescriptions(const std::vector<WindowDescription>& descr
     return reply;
 }
 
+std::string formatWindowTree(const WindowTree& tree)
+{
+    const std::string text = escapeProtocolText(tree.text);
+    std::string reply = std::to_string(text.size()) + ' ' + text;
+    if (tree.window.handle != 0) {
+        std::vector<WindowDescription> all;
+        all.reserve(tree.descendants.size() + 1);
+        all.push_back(tree.window);
+        all.insert(all.end(), tree.descendants.begin(), tree.descendants.end());
+        reply += ' ';
+        reply += formatWindowDescriptions(all);
+    }
+    return reply;
+}
+
+std::optional<WindowTree> parseWindowTree(std::string_view reply)
+{
+    std::size_t position = 0;
+    const std::optional<std::int64_t> length = nextNumber(reply, position);
+    if (!length || *length < 0 || position > reply.size() ||
+        static_cast<std::uint64_t>(*length) > reply.size() - position) {
+        return std::nullopt;
+    }
+    WindowTree tree;
+    tree.text = unescapeProtocolText(reply.substr(position, static_cast<std::size_t>(*length)));
+    position += static_cast<std::size_t>(*length);
+    if (position == reply.size()) {
+        return tree;
+    }
+    if (reply[position] != ' ') {
+        return std::nullopt;
+    }
+    std::optional<std::vector<WindowDescription>> described = parseWindowDescriptions(reply.substr(position + 1));
+    if (!described || described->empty()) {
+        return std::nullopt;
+    }
+    tree.window = std::move(described->front());
+    tree.descendants.assign(std::make_move_iterator(described->begin() + 1), std::make_move_iterator(described->end()));
+    return tree;
+}
+
 std::optional<std::vector<WindowDescription>> parseWindowDescriptions(std::string_view reply)
 {
     std::vector<WindowDescription> descriptions;

@@ -32,6 +32,10 @@ namespace platform {
 //   describechildren <handle>           ok <description>...  the same, each as
 //                                         <handle> <id> <left> <top> <right> <bottom> <n> <class>
 //                                         where <n> is the length in bytes of the escaped class name
+//   describewindow <handle>             ok <n> <text> <description>...  the window's whole text (<n>:
+//                                         its length in bytes, escaped), then the window's own
+//                                         description and its descendants' as in "describechildren";
+//                                         no description for a window that does not exist
 //   exists <handle>                     ok 0|1
 //   textlength <handle>                 ok <length>
 //   text <handle> <buffer size>         ok <text>            at most buffer size - 1 units
@@ -97,6 +101,10 @@ std::optional<std::int64_t> parseProtocolNumber(std::string_view word);
 // kMaxChildWindows descriptions are read.
 std::string formatWindowDescriptions(const std::vector<WindowDescription>& descriptions);
 std::optional<std::vector<WindowDescription>> parseWindowDescriptions(std::string_view reply);
+
+// The reply to "describewindow" and back; nothing for a reply that does not parse.
+std::string formatWindowTree(const WindowTree& tree);
+std::optional<WindowTree> parseWindowTree(std::string_view reply);
 
 // The reply to "lines" and back; nothing for a reply that does not parse or holds more than
 // kMaxEditLinesRead lines.

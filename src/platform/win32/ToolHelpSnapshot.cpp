@@ -1,9 +1,11 @@
 #include "platform/win32/ToolHelpSnapshot.h"
 
+#include "platform/Text.h"
 #include "platform/win32/Win32Conversions.h"
 
 #include <tlhelp32.h>
 
+#include <algorithm>
 #include <map>
 
 namespace platform {
@@ -73,6 +75,58 @@ std::vector<ProcessEntry> takeToolHelpSnapshot()
             processes[owner->second].threadIds.push_back(thread.th32ThreadID);
         }
     }
+    return processes;
+}
+
+std::vector<ProcessEntry> takeToolHelpSnapshotOf(const std::vector<std::u16string>& exeFiles)
+{
+    std::vector<ProcessEntry> processes;
+    std::vector<std::u16string> wanted;
+    for (const std::u16string& name : exeFiles) {
+        wanted.push_back(lowerAscii(name));
+    }
+    {
+        const SnapshotHandle snapshot(TH32CS_SNAPPROCESS, 0);
+        if (!snapshot.valid()) {
+            return processes;
+        }
+        PROCESSENTRY32W process{};
+        process.dwSize = sizeof process;
+        for (BOOL more = Process32FirstW(snapshot.get(), &process); more;
+             more = Process32NextW(snapshot.get(), &process)) {
+            std::u16string exeFile = fromWide(process.szExeFile);
+            if (process.th32ProcessID == 0 ||
+                std::find(wanted.begin(), wanted.end(), lowerAscii(exeFile)) == wanted.end()) {
+                continue;
+            }
+            ProcessEntry entry;
+            entry.processId = process.th32ProcessID;
+            entry.exeFile = std::move(exeFile);
+            entry.executablePath = firstModulePath(process.th32ProcessID);
+            processes.push_back(std::move(entry));
+        }
+    }
+    if (processes.empty()) {
+        return processes;
+    }
+    std::map<ProcessId, std::size_t> indexOf;
+    for (std::size_t index = 0; index < processes.size(); ++index) {
+        indexOf.emplace(processes[index].processId, index);
+    }
+    const SnapshotHandle threads(TH32CS_SNAPTHREAD, 0);
+    if (!threads.valid()) {
+        return {};
+    }
+    THREADENTRY32 thread{};
+    thread.dwSize = sizeof thread;
+    for (BOOL more = Thread32First(threads.get(), &thread); more; more = Thread32Next(threads.get(), &thread)) {
+        const auto owner = indexOf.find(thread.th32OwnerProcessID);
+        if (owner != indexOf.end()) {
+            processes[owner->second].threadIds.push_back(thread.th32ThreadID);
+        }
+    }
+    // A process that ended between the two snapshots has no threads left: it is not listed.
+    std::erase_if(processes, [](const ProcessEntry& process) { return process.threadIds.empty(); });
     return processes;
 }
 

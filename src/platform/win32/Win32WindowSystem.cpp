@@ -72,6 +72,11 @@ std::vector<ProcessEntry> Win32WindowSystem::processSnapshot()
     return takeToolHelpSnapshot();
 }
 
+std::vector<ProcessEntry> Win32WindowSystem::processesNamed(const std::vector<std::u16string>& exeFiles)
+{
+    return takeToolHelpSnapshotOf(exeFiles);
+}
+
 std::vector<ThreadId> Win32WindowSystem::processThreads(ProcessId process)
 {
     return takeToolHelpThreadsOf(process);

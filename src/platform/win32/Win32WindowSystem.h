@@ -15,6 +15,7 @@ public:
     explicit Win32WindowSystem(unsigned replyTimeoutMs = 2000);
 
     std::vector<ProcessEntry> processSnapshot() override;
+    std::vector<ProcessEntry> processesNamed(const std::vector<std::u16string>& exeFiles) override;
     std::vector<ThreadId> processThreads(ProcessId process) override;
     std::vector<WindowHandle> threadWindows(ThreadId thread) override;
     std::vector<WindowHandle> childWindows(WindowHandle window) override;
