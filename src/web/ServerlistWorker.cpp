@@ -20,6 +20,8 @@ TServerlistWorker::TServerlistWorker(const QString& caFile, QObject* parent) : Q
     fClient.SetTimeout(kDefaultTimeout);
     fClient.SetUserAgent(TPageFetch::kUserAgent);
     fClient.SetAccept(TPageFetch::kAccept);
+    // Every byte of every value is percent-encoded, letters and digits too, and must arrive so.
+    fClient.SetSendAddressAsGiven(true);
     // The scripts' answers are only traced; a small one is all that is read.
     fClient.SetSizeLimit(64 * 1024);
 }

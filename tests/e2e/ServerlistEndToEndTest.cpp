@@ -3,6 +3,7 @@
 
 #include "LocalServer.h"
 #include "RaceUnitFixture.h"
+#include "core/TextFunctions.h"
 #include "supervision/ServerlistPublishing.h"
 
 #include <QDir>
@@ -150,7 +151,8 @@ TEST_F(ServerlistEndToEndTest, EveryReportOfTheRaceReachesTheWebListAndTheFileIn
 
     const QList<QStringList> web = WebReports();
     EXPECT_EQ(FileReports(), web) << "both lists got the same reports in the same order";
-    const QString link = TServerlistPublishing::JoinLink(u"192.0.2.7"_s, fUnit->Config().DedicatedServers[0].Port);
+    // The lists get the letters of the address the list's own service answered, and the port.
+    const QString link = ServerAddressLetters(u"192.0.2.7 "_s + QString::number(fUnit->Config().DedicatedServers[0].Port));
     QStringList actions;
     QStringList statuses;
     for (const QStringList& report : web) {

@@ -258,11 +258,12 @@ TEST_F(ServerlistPublisherTest, TheEndOfTheFlightDropsWhatWaitsAndDeletesTheFlig
     ASSERT_TRUE(ProcessEventsUntil([&] { return ending->Idle(); }));
     EXPECT_EQ(Actions(), (QStringList{u"action="_s + UrlEncodeAll(u"createflight"_s),
                                       u"action="_s + UrlEncodeAll(u"deleteflight"_s)}));
+    // Stamped when the flight ends, after the first pass.
     EXPECT_EQ(Queries().back(), u"action=%64%65%6C%65%74%65%66%6C%69%67%68%74&url="_s + kEncodedLink +
-                                    u"&datetime="_s + kStamp);
+                                    u"&datetime=%32%30%32%36%2D%30%37%2D%30%34%20%31%32%3A%33%34%3A%35%39"_s);
     const QStringList lines = FileLines();
     ASSERT_EQ(lines.size(), 2);
-    EXPECT_EQ(lines[1], u"deleteflight,cndr://CJFMCDHMCMCASRDFHH/,\"2026-07-04 12:34:56\""_s);
+    EXPECT_EQ(lines[1], u"deleteflight,cndr://CJFMCDHMCMCASRDFHH/,\"2026-07-04 12:34:59\""_s);
 }
 
 TEST_F(ServerlistPublisherTest, SetAllWorkDatesToNowSendsHeldBackReportsAtTheNextPass)

@@ -155,13 +155,14 @@ TEST_F(ServerlistPublishingTest, TheFlightIsPublishedWithTheJoinLinkFromTheLists
     const QStringList lines = FileLines();
     ASSERT_EQ(lines.size(), 2);
     // A join countdown of nothing left is sent as -1; the password is only "private".
-    EXPECT_EQ(lines[0], u"createflight,cndr://CJFMCDHMCMCASRDFHH/,\"2026-07-04 12:34:56\",\"Alpine Evening\",AA3,,"
+    EXPECT_EQ(lines[0], u"createflight,CJFMCDHMCMCASRDFHH,\"2026-07-04 12:34:56\",\"Alpine Evening\",AA3,,"
                         "123.5,true,600,-1,24,true,true,true,0"_s);
-    EXPECT_EQ(lines[1], u"updateflight,cndr://CJFMCDHMCMCASRDFHH/,\"2026-07-04 12:34:56\",0,0,"_s);
+    EXPECT_EQ(lines[1], u"updateflight,CJFMCDHMCMCASRDFHH,\"2026-07-04 12:34:56\",0,0,"_s);
     for (const QJsonObject& request : fServer.GetRequests()) {
         EXPECT_FALSE(request[u"path"_s].toString().contains(UrlEncodeAll(u"s3cret-word"_s)));
     }
     EXPECT_EQ(WebQueries().size(), 2);
+    // The lists carry the address's letters; the join link wraps them.
     EXPECT_EQ(fHooks->GetServerURL(true), std::optional<QString>(u"cndr://CJFMCDHMCMCASRDFHH/"_s));
 }
 
@@ -173,7 +174,7 @@ TEST_F(ServerlistPublishingTest, AnAnswerThatIsNoAddressIsPassedOverForTheMakers
     Pass();
     EXPECT_EQ(fHooks->ExternalIP(), u"10.0.0.1"_s);
     ASSERT_FALSE(FileLines().isEmpty());
-    EXPECT_TRUE(FileLines()[0].startsWith(u"createflight,cndr://CAMAMAMCSRDFHH/,"_s));
+    EXPECT_TRUE(FileLines()[0].startsWith(u"createflight,CAMAMAMCSRDFHH,"_s));
 }
 
 TEST_F(ServerlistPublishingTest, WithoutAnAddressTheFlightCarriesTheDisplayNameAndTheErrorIsShown)
@@ -215,7 +216,7 @@ TEST_F(ServerlistPublishingTest, FlightStatusFollowsTheUnitsStatusAndCountdowns)
     ASSERT_EQ(lines.size(), 6);
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         EXPECT_EQ(lines[static_cast<int>(i) + 1],
-                  u"updateflight,cndr://CJFMCDHMCMCASRDFHH/,\"2026-07-04 12:34:56\","_s +
+                  u"updateflight,CJFMCDHMCMCASRDFHH,\"2026-07-04 12:34:56\","_s +
                       QString::fromUtf16(cases[i].sent) + u",12.5,\"Tom Smith\""_s);
     }
 }
@@ -252,7 +253,7 @@ TEST_F(ServerlistPublishingTest, AFlightFoundInTheFirstCycleSurvivesOneDeletionR
     Settle();
     const QStringList lines = FileLines();
     ASSERT_EQ(lines.size(), 3);
-    EXPECT_TRUE(lines[2].startsWith(u"deleteflight,cndr://CJFMCDHMCMCASRDFHH/,"_s));
+    EXPECT_TRUE(lines[2].startsWith(u"deleteflight,CJFMCDHMCMCASRDFHH,"_s));
 }
 
 TEST_F(ServerlistPublishingTest, PilotsChatAndTheTaskDatabaseIdAreReportedInTheirWords)
@@ -294,7 +295,7 @@ TEST_F(ServerlistPublishingTest, AStopJoinChangeIsReportedAfterTheStatusBoxIsRea
     EXPECT_EQ(fUnit.StatusReadAgain, 1);
     Pass();
     ASSERT_EQ(FileLines().size(), 3);
-    EXPECT_EQ(FileLines()[2], u"stopjoinchange,cndr://CJFMCDHMCMCASRDFHH/,\"2026-07-04 12:34:56\",900"_s);
+    EXPECT_EQ(FileLines()[2], u"stopjoinchange,CJFMCDHMCMCASRDFHH,\"2026-07-04 12:34:56\",900"_s);
 }
 
 TEST_F(ServerlistPublishingTest, ThePublicListIsSearchedForTheServer)
