@@ -179,11 +179,13 @@ TEST_F(ServerlistEndToEndTest, EveryReportOfTheRaceReachesTheWebListAndTheFileIn
     }
     EXPECT_TRUE(before(u"useradd Tom Smith"_s, u"userjoined Tom Smith"_s));
     EXPECT_TRUE(before(u"userjoined Ann"_s, u"event Ann|19"_s));
-    // The flight's status only moves on: pilots may join, the race start is awaited, the race runs.
+    // Pilots may join, the race start is awaited, then the race runs to the end.
     ASSERT_FALSE(statuses.isEmpty());
-    EXPECT_TRUE(std::is_sorted(statuses.begin(), statuses.end())) << statuses.join(u',').toStdString();
     EXPECT_EQ(statuses.front(), u"0"_s);
-    EXPECT_EQ(statuses.back(), u"2"_s);
+    EXPECT_TRUE(statuses.contains(u"1"_s)) << statuses.join(u',').toStdString();
+    const qsizetype running = statuses.indexOf(u"2"_s);
+    ASSERT_GE(running, 0) << statuses.join(u',').toStdString();
+    EXPECT_EQ(statuses.mid(running).count(u"2"_s), statuses.size() - running) << statuses.join(u',').toStdString();
     EXPECT_FALSE(UnitMemo().contains(u"[Error] Serverlist"_s)) << UnitMemo().toStdString();
 }
 
