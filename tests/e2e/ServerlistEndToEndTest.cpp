@@ -17,11 +17,11 @@ namespace {
 
 const char* const kTwoPilotsRace = R"(load 5 connect "Tom Smith" 101 T1
 load 5 connect Ann 102 A2
-load 8 chat "Tom Smith" good luck, all
 load 10 join "Tom Smith"
 load 10 join Ann
 flight 10 release "Tom Smith"
 flight 10 release Ann
+flight 40 chat "Tom Smith" good luck, all
 flight 70 starttask "Tom Smith"
 flight 70 starttask Ann
 flight 120 turn "Tom Smith"
