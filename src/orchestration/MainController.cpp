@@ -484,7 +484,7 @@ void TMainController::CreateFrame(int frameIndex, int serverIndex)
     }
     entry.ServerFrame = std::make_unique<TframeServer>(
         TframeServer::Parts{fParts.Windows, fParts.Clock, fParts.Waits, fParts.Questions, *fCondorTranslation,
-                            fParts.Sound, view, nullptr, fTaskDatabaseQueue.get()},
+                            fParts.Sound, view, &fServerlistServices, fTaskDatabaseQueue.get()},
         serverIndex, *fConfig);
     ConnectFrame(*entry.ServerFrame);
     entry.ServerFrame->LoadConfig(*fConfig, serverIndex, true);

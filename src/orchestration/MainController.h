@@ -6,6 +6,7 @@
 #include "serverwindow/WindowRefresh.h"
 #include "settings/DataFolderChooser.h"
 #include "supervision/SendHistory.h"
+#include "supervision/ServerlistPublishing.h"
 
 #include <QLockFile>
 #include <QString>
@@ -223,6 +224,8 @@ private:
     std::unique_ptr<TPendrelConfigFile> fConfig;
     // The task database uploads still owed, of every unit; outlives the units.
     std::unique_ptr<TCTDBQueueFile> fTaskDatabaseQueue;
+    // What every unit's server lists use.
+    TServerlistServices fServerlistServices{&fParts.Registry, {}};
     std::unique_ptr<TPortHelper> fPorts;
     std::unique_ptr<TClockTimer> tmrInterval;
     std::unique_ptr<QLockFile> fInstanceLock;

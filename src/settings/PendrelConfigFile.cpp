@@ -283,6 +283,8 @@ const TIniField<T> kServiceAddressFields[] = {
     {u"ServiceAddresses"_s, u"CondorForum"_s, &T::CondorForum},
     {u"ServiceAddresses"_s, u"CompetitionCenter"_s, &T::CompetitionCenter},
     {u"ServiceAddresses"_s, u"FrenchCommunity"_s, &T::FrenchCommunity},
+    {u"ServiceAddresses"_s, u"ExternalAddressService"_s, &T::ExternalAddressService},
+    {u"ServiceAddresses"_s, u"PublicServerlist"_s, &T::PublicServerlist},
 };
 
 // --- the lists ---

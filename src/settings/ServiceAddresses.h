@@ -22,6 +22,11 @@ struct TServiceAddresses
     QString CondorForum = QStringLiteral("https://www.condorsoaring.com/forums/");
     QString CompetitionCenter = QStringLiteral("https://competition-center.example.org");
     QString FrenchCommunity = QStringLiteral("https://condorsim.example.org");
+    // The maker's service that answers a server with its external address, asked after the server
+    // lists' own.
+    QString ExternalAddressService = QStringLiteral("https://pendrel.example.org/serverlist/scripts/php/getip.php");
+    // The simulator's public server list, where the operator can have the server looked for.
+    QString PublicServerlist = QStringLiteral("https://www.condorsoaring.com/serverlist.php");
 
     // The page that tells the newest version, and the download page offered with it.
     QString VersionInformationUrl() const

@@ -89,7 +89,7 @@ TframeServer::TframeServer(Parts parts, int serverIndex, const TPendrelConfigFil
     fCondorWindow = std::make_unique<TCondorWindow>(TCondorWindow::ExecutablePath(directory), parts.Translation);
     TListBoxView& pilotBox = parts.View ? parts.View->PilotList() : fOwnPilotBox;
     fTaskBox = parts.View ? &parts.View->FlightPlanList() : &fOwnTaskBox;
-    fServerLists = parts.ServerLists ? parts.ServerLists : &fNoServerLists;
+    CreateServerLists(parts.ServerLists);
     fUserList = std::make_unique<TUserList>(parts.Clock, &pilotBox);
     fTasklist = std::make_unique<TTaskList>(*fTaskBox, fConfig, serverIndex);
     CreateChat();
@@ -131,9 +131,41 @@ TframeServer::~TframeServer()
     if (fParts.View) {
         Positions().SaveDivider(DividerSection(), fParts.View->UpperPanelHeight());
     }
-    if (fParts.ServerLists) {
-        fParts.ServerLists->DeleteServerList();
+    // Ends a publication while the parts its reports read still exist.
+    fServerLists.reset();
+}
+
+void TframeServer::CreateServerLists(const TServerlistServices* services)
+{
+    if (!services) {
+        fServerLists = std::make_unique<TNoServerLists>();
+        return;
     }
+    TServerlistPublishing::TUnit unit{fParts.Clock,
+                                      [this]() -> const TConfiguration& { return fConfig.Configuration; },
+                                      [this] { return Server(); },
+                                      [this] { return GetStatus(); },
+                                      [this] { return fCurrentJoinTime; },
+                                      [this] { return fCurrentRaceStartTime; },
+                                      [this] { return fDisplay.Leader; },
+                                      [this] { return fDisplay.DistanceFlown; },
+                                      [this] { return fInterpreter->FirstRun(); },
+                                      [this] { return fInterpreter->ServerStarted(); },
+                                      [this](QString& landscape, double& distance) {
+                                          const int active = fTasklist->GetActiveTask(true);
+                                          if (active < 0) {
+                                              return false;
+                                          }
+                                          landscape = fTasklist->GetLandscape(active);
+                                          distance = fTasklist->GetTaskTotalDistance(active);
+                                          return true;
+                                      },
+                                      [this](int status) {
+                                          fInterpreter->ReadStatusBox(fCondorWindow->ServerBox());
+                                          ServerStatusHandling(status);
+                                      },
+                                      [this](const QString& line) { WriteText(line); }};
+    fServerLists = std::make_unique<TServerlistPublishing>(std::move(unit), *services);
 }
 
 TWindowPositionConfig TframeServer::Positions() const
@@ -211,6 +243,7 @@ void TframeServer::CreateTaskDatabase(TCTDBQueueFile* sharedQueue)
     }
     fCTDB = std::make_unique<TCTDB>(fParts.Clock, *sharedQueue, TaskDatabaseServiceUrl());
     fCTDB->OnText = [this](const QString& text) { WriteText(text); };
+    fCTDB->OnValidCTDBTask = [this](const QString& id) { fServerLists->ServerlistCTDB(id); };
     if (const int skipped = sharedQueue->TakeSkippedLines(); skipped > 0) {
         const QString warning =
             u"[Warning] %1 line(s) of the Condor-Club queue file %2 could not be read and were left out."_s;
@@ -233,10 +266,17 @@ void TframeServer::StartCTDB()
     if (!server || !fConfig.Configuration.CTDB.UseCTDB || fCTDB->CTDBChecked()) {
         return;
     }
+    QString link;
+    if (server->AdvertiseOnWeb) {
+        const std::optional<QString> url = fServerLists->GetServerURL(true);
+        if (!url) {
+            return; // the external address is still asked for: a later cycle checks the task
+        }
+        link = *url;
+    }
     const QString resultFile = fLogs->GetLastRaceResultFile();
-    // The join link needs the server's external address, which only the server-list side asks for.
     fCTDB->StartCTDB(fTasklist->GetTaskPath(fTasklist->GetActiveTask(false)), server->ServerName, resultFile,
-                     TRaceResultFiles::GetRaceID(resultFile), QString());
+                     TRaceResultFiles::GetRaceID(resultFile), link);
 }
 
 void TframeServer::SendCTDB()
@@ -627,6 +667,7 @@ void TframeServer::PollTimers()
     fChat->Poll();
     fLogDelivery->PollTimers();
     fCTDB->PollTimers();
+    fServerLists->PollTimers();
 }
 
 // --- the flight-plan box and the status box ---

@@ -13,6 +13,7 @@
 #include "supervision/LogDelivery.h"
 #include "supervision/ServerLifecycle.h"
 #include "supervision/ServerListHooks.h"
+#include "supervision/ServerlistPublishing.h"
 #include "supervision/ServerLogs.h"
 #include "supervision/ServerOutputHandler.h"
 #include "supervision/ServerOutputInterpreter.h"
@@ -60,7 +61,7 @@ public:
         const TCondorTranslation& Translation;
         platform::SoundPlayer* Sound = nullptr;
         TServerUnitView* View = nullptr;           // none: nothing shown
-        TServerListHooks* ServerLists = nullptr;   // none: nothing published
+        const TServerlistServices* ServerLists = nullptr; // none: nothing published
         // Where unanswered task database uploads are kept, shared by all units; none: the unit keeps
         // its own in the settings folder.
         TCTDBQueueFile* TaskDatabaseQueue = nullptr;
@@ -159,6 +160,7 @@ public:
     TLogDelivery& LogDelivery() { return *fLogDelivery; }
     TChatAutomation& Chat() { return *fChat; }
     TCTDB& TaskDatabase() { return *fCTDB; }
+    TServerListHooks& ServerLists() { return *fServerLists; }
     TUserList& UserList() { return *fUserList; }
     TTaskList& Tasklist() { return *fTasklist; }
     TConfiguration& Config() { return fConfig.Configuration; }
@@ -205,6 +207,7 @@ private:
     QString TaskDatabaseServiceUrl() const;
     void StartCTDB();
     void SendCTDB();
+    void CreateServerLists(const TServerlistServices* services);
     qint64 MillisecondsToForcedStop() const;
     // The steps of CheckServer while the server window exists, and once after it has gone.
     void CheckVisibleServer(int& status);
@@ -233,8 +236,7 @@ private:
     TMemoryListBox fOwnPilotBox;
     TMemoryListBox fOwnTaskBox;
     TListBoxView* fTaskBox;
-    TNoServerLists fNoServerLists;
-    TServerListHooks* fServerLists;
+    std::unique_ptr<TServerListHooks> fServerLists;
     std::unique_ptr<TCondorWindow> fCondorWindow;
     std::unique_ptr<TUserList> fUserList;
     std::unique_ptr<TTaskList> fTasklist;

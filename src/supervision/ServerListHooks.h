@@ -2,14 +2,18 @@
 
 #include <QString>
 
-// Where a supervision unit reports its server to the public server lists and the task database. A unit
-// without them (none configured, or a test) publishes nothing.
+#include <optional>
+
+// What a supervision unit tells the public server lists about its flight, and what it asks of them.
+// A unit without them (a test) publishes nothing.
 class TServerListHooks
 {
 public:
     virtual ~TServerListHooks() = default;
 
+    // Has the simulator's public server list looked for the server.
     virtual void CheckForServerlist() = 0;
+    // Reports the flight's status; ends the publication when the server offers no flight.
     virtual void UpdateServerList() = 0;
     virtual void DeleteServerList() = 0;
     virtual void ServerlistUpdateJoinTime(int status) = 0;
@@ -18,15 +22,16 @@ public:
     virtual void ServerlistUserJoined(const QString& userName, bool flightIsStarted) = 0;
     virtual void ServerlistUserEvent(int eventNr, const QString& userName, bool flightIsStarted) = 0;
     virtual void ServerlistTalking(const QString& talkingText, const QString& userName, bool flightIsStarted) = 0;
-
-    // The task database: look the running task up, and report it when it ends.
-    virtual void StartCTDB() = 0;
-    virtual void SendCTDB() = 0;
-    // The running task is one the task database knows.
-    virtual bool CTDB() const = 0;
+    // The task database confirmed the running task under this id.
+    virtual void ServerlistCTDB(const QString& id) = 0;
+    // The server's join link "cndr://…/", empty when its address is unknown. Nothing while the address
+    // is still being asked for; tryIP asks for it when it is not known yet.
+    virtual std::optional<QString> GetServerURL(bool tryIP) = 0;
+    // Runs the timers that are due (the event loop does it too).
+    virtual void PollTimers() = 0;
 };
 
-// No server list configured: nothing is published and no task is known.
+// No server list: nothing is published and no join link is known.
 class TNoServerLists final : public TServerListHooks
 {
 public:
@@ -39,7 +44,7 @@ public:
     void ServerlistUserJoined(const QString&, bool) override {}
     void ServerlistUserEvent(int, const QString&, bool) override {}
     void ServerlistTalking(const QString&, const QString&, bool) override {}
-    void StartCTDB() override {}
-    void SendCTDB() override {}
-    bool CTDB() const override { return false; }
+    void ServerlistCTDB(const QString&) override {}
+    std::optional<QString> GetServerURL(bool) override { return QString(); }
+    void PollTimers() override {}
 };

@@ -42,6 +42,8 @@ public:
 
     void ReadServerWindow(platform::WindowHandle serverBox, platform::WindowHandle serverOutput);
     void ReadListBox(platform::WindowHandle listBox, QStringList& list);
+    // The status box alone, when its countdown changed after a line of the output.
+    void ReadStatusBox(platform::WindowHandle serverBox) { ReadListBox(serverBox, fServerStatusList); }
     int GetLastCount() const;
     static bool IsDSEvent(QStringView line);
     TInterpretation InterpretServerText(int status);

@@ -4,6 +4,8 @@
 
 #include <QUrl>
 
+#include <algorithm>
+
 #include <curl/curl.h>
 
 namespace {
@@ -79,7 +81,10 @@ THttpClient::TReply THttpClient::Perform(const QString& url, const TPostBody* po
 
     TCurlHandle curl(fCaFile);
     CURL* handle = curl.get();
-    const QByteArray encodedUrl = parsed.toEncoded();
+    const auto printable = [](QChar c) { return c.unicode() > 32 && c.unicode() < 127; };
+    const QByteArray encodedUrl = fSendAddressAsGiven && std::all_of(url.begin(), url.end(), printable)
+                                      ? url.toLatin1()
+                                      : parsed.toEncoded();
     curl_easy_setopt(handle, CURLOPT_URL, encodedUrl.constData());
     curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");

@@ -35,6 +35,9 @@ public:
     void SetTimeout(std::chrono::milliseconds timeout) { fTimeout = timeout; }
     void SetUserAgent(const QByteArray& userAgent) { fUserAgent = userAgent; }
     void SetAccept(const QByteArray& accept) { fAccept = accept; }
+    // An address already written in printable ASCII goes out byte for byte, without the usual
+    // normalising (which would decode percent-encoded letters and digits of a query).
+    void SetSendAddressAsGiven(bool asGiven) { fSendAddressAsGiven = asGiven; }
 
     TReply Get(const QString& url) const;
     // A form sent as the body; redirects are not followed, so the form never goes to another address.
@@ -56,5 +59,6 @@ private:
     std::chrono::milliseconds fTimeout = kDefaultTimeout;
     QByteArray fUserAgent;
     QByteArray fAccept;
+    bool fSendAddressAsGiven = false;
     std::atomic_bool fAborted = false;
 };

@@ -124,6 +124,8 @@ void HeadlessProgramFixture::SetUp()
     settings.Configuration.CloseServerAfterAllLanding.AfterMinutes = 0;
     settings.Configuration.Debugfile.UseDebugFile = true;
     settings.Configuration.NewVersionCheck = false;
+    // The built-in server list is the maker's web service, not one of the test's.
+    settings.Configuration.AlternateServerlist.UseIt = false;
     for (int i = 0; i < 2; ++i) {
         const QString folder = fFolder.filePath(u"Server%1"_s.arg(i));
         simulator::ServerFolderOptions options;

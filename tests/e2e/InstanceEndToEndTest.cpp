@@ -29,6 +29,8 @@ protected:
         TPendrelConfigFile settings(folder, false);
         settings.Configuration = settings.DefaultConfig();
         settings.Configuration.NewVersionCheck = false;
+        // The built-in server list is the maker's web service, not one of the test's.
+        settings.Configuration.AlternateServerlist.UseIt = false;
         settings.Configuration.PreventDoubleStart = preventDoubleStart;
         EXPECT_TRUE(settings.Save());
         return folder;

@@ -42,6 +42,8 @@ protected:
         settings.Configuration = settings.DefaultConfig();
         settings.Configuration.Timeout = 3;
         settings.Configuration.NewVersionCheck = false;
+        // The built-in server list is the maker's web service, not one of the test's.
+        settings.Configuration.AlternateServerlist.UseIt = false;
         TMagicFileConfig& magic = settings.Configuration.MagicFile;
         magic.Location = 2;
         magic.FTPConfig.Server = fFtp.Address();

@@ -105,7 +105,8 @@ TConfiguration changedConfiguration(const TPendrelConfigFile& file)
     c.ServiceAddresses = {u"https://lists.example.net/php"_s, u"https://tasks.example.net"_s, u"old.example.net"_s,
                           u"https://site.example.net"_s,      u"https://give.example.net"_s,  u"https://ideas.example.net"_s,
                           u"https://sim.example.net"_s,       u"https://forum.example.net"_s,
-                          u"https://contests.example.net"_s,  u"https://community.example.net"_s};
+                          u"https://contests.example.net"_s,  u"https://community.example.net"_s,
+                          u"https://lists.example.net/php/getip.php"_s, u"https://sim.example.net/serverlist.php"_s};
     return c;
 }
 

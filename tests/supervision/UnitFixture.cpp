@@ -28,7 +28,9 @@ void UnitFixture::WriteScenario(int index, const std::string& scenario)
 void UnitFixture::CreateFrame(TServerUnitView* view)
 {
     fUnit = std::make_unique<TframeServer>(
-        TframeServer::Parts{Windows(), Clock(), Waits(), fQuestions, fTranslation, &fSound, view, nullptr}, 0,
+        TframeServer::Parts{Windows(), Clock(), Waits(), fQuestions, fTranslation, &fSound, view,
+                            fServerlistServices},
+        0,
         fConfig);
     fUnit->OnAddEvent = [this](int event, const QString& text) { fEvents.emplace_back(event, text); };
     fUnit->OnNewServerStatus = [this](int status, int) { fUnitStatusChanges.push_back(status); };

@@ -36,6 +36,8 @@ public:
     QString UnitMemo() const { return fUnit->StatusMemo().join(u'\n'); }
 
     std::unique_ptr<TframeServer> fUnit;
+    // What the unit's server lists use; none: the unit publishes nothing.
+    const TServerlistServices* fServerlistServices = nullptr;
     std::vector<std::pair<int, QString>> fEvents;
     std::vector<int> fUnitStatusChanges;
     int fConfigRefreshes = 0;

@@ -54,8 +54,18 @@ QList<QJsonObject> TLocalServer::Messages() const
 
 QList<QJsonObject> TLocalServer::Requests() const
 {
+    return JsonLines(fFolder.filePath(QStringLiteral("requests.jsonl")));
+}
+
+QList<QJsonObject> TLocalServer::GetRequests() const
+{
+    return JsonLines(fFolder.filePath(QStringLiteral("get_requests.jsonl")));
+}
+
+QList<QJsonObject> TLocalServer::JsonLines(const QString& fileName)
+{
     QList<QJsonObject> requests;
-    QFile file(fFolder.filePath(QStringLiteral("requests.jsonl")));
+    QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
         return requests;
     }

@@ -34,9 +34,13 @@ public:
     // Web server: the POST requests received so far, oldest first (method, path, headers, body), and
     // the answers the next ones get (see http_server.py).
     QList<QJsonObject> Requests() const;
+    // Web server: the GET requests received so far, oldest first (path with its query, headers).
+    QList<QJsonObject> GetRequests() const;
     void SetReplies(const QJsonArray& replies) const;
 
 private:
+    static QList<QJsonObject> JsonLines(const QString& fileName);
+
     QTemporaryDir fFolder;
     QTemporaryDir fCertificates;
     QProcess fProcess;

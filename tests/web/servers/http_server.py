@@ -2,11 +2,13 @@
 """A web server for the tests serving the files of one folder, over HTTPS with a throwaway CA (made in
 the certificates folder) when --tls is given. A few paths behave as broken or hostile servers do:
 
-  /hang           accepts the request and never answers
+  /hang           accepts the request and never answers (so does every path below /hang/)
   /endless        answers 200 without a length and sends data until the client gives up
   /redirect?to=X  answers 302 to X
 
-The headers of the last request are written to last_request.json in the folder.
+The headers of the last request are written to last_request.json in the folder. GET requests are
+recorded, before they are answered, one JSON line each in get_requests.jsonl: path (with its query as
+sent) and headers.
 
 POST requests are recorded, before they are answered, one JSON line each in requests.jsonl: method,
 path, headers and the body (its bytes as Latin-1 text). Their answers come from replies.json, a list
@@ -82,8 +84,12 @@ class Handler(http.server.SimpleHTTPRequestHandler):
     def do_GET(self):
         with open(os.path.join(self.directory, "last_request.json"), "w") as record:
             json.dump({"path": self.path, "headers": {k.lower(): v for k, v in self.headers.items()}}, record)
+        with RECORD_LOCK:
+            with open(os.path.join(self.directory, "get_requests.jsonl"), "a") as log:
+                log.write(json.dumps({"path": self.path,
+                                      "headers": {k.lower(): v for k, v in self.headers.items()}}) + "\n")
         path = urllib.parse.urlsplit(self.path)
-        if path.path == "/hang":
+        if path.path == "/hang" or path.path.startswith("/hang/"):
             threading.Event().wait()
         elif path.path == "/endless":
             self.send_response(200)
