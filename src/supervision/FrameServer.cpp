@@ -385,6 +385,13 @@ void TframeServer::SetStatus(int newStatus)
 
 void TframeServer::StatusChanged(int newStatus)
 {
+    // Shown at once: an operation that changes the status keeps the cycle, and its publishing, out.
+    DisplayStatus(newStatus);
+    if (newStatus <= 1) {
+        ClearTaskFields();
+        fDisplay.JoinLabel.clear();
+    }
+    PublishDisplay();
     if (OnNewServerStatus) {
         OnNewServerStatus(newStatus, fServerIndex);
     }
@@ -695,6 +702,11 @@ void TframeServer::ServerStatusHandling(int status)
         if (shows(line, texts.ServerRaceStart())) {
             RaceStartLine(StatusValue(line, texts.ServerRaceStart()));
         }
+    }
+    if (fCurrentJoinTime.isEmpty() && fCurrentRaceStartTime.isEmpty()) {
+        // Neither count-down is on the server's status lines any more: the race runs or the task ended.
+        fDisplay.JoinTime.clear();
+        fDisplay.JoinLabel.clear();
     }
     if (GetStatus() > 1 && fStartDateTime.isNever()) {
         fStartDateTime = TDateTime::fromQDateTime(
@@ -1017,6 +1029,8 @@ void TframeServer::RefreshUserCountLabel()
         label += joined == connected ? u"[%1]"_s.arg(joined) : u"[%1/%2]"_s.arg(joined).arg(connected);
     }
     fDisplay.UserCount = label;
+    // Also while an operation keeps the cycle out: the count must match the list beside it.
+    PublishDisplay();
 }
 
 void TframeServer::PublishDisplay()

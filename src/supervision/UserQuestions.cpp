@@ -1,10 +1,10 @@
 #include "supervision/UserQuestions.h"
 
-TUserQuestion TUserQuestion::CloseWithConnectedUsers()
+TUserQuestion TUserQuestion::CloseWithConnectedUsers(const QString& server)
 {
-    return {
-        Kind::CloseWithConnectedUsers, QStringLiteral("Attention"),
-        QStringLiteral("There are still users connected to this server. Do you really want to close it?")};
+    return {Kind::CloseWithConnectedUsers, QStringLiteral("Attention"),
+            QStringLiteral("There are still users connected to this server. Do you really want to close it?"),
+            server};
 }
 
 TUserQuestion TUserQuestion::CreateServerDebugFile()
@@ -32,10 +32,10 @@ TUserQuestion TUserQuestion::FixStopTime(bool beforeStart)
                                          "you want to fix the stop datetime?")};
 }
 
-TUserQuestion TUserQuestion::ProceedWithConnectedUsers()
+TUserQuestion TUserQuestion::ProceedWithConnectedUsers(const QString& server)
 {
     return {Kind::ProceedWithConnectedUsers, QStringLiteral("Attention"),
-            QStringLiteral("There are still user(s) on your server! Do you realy want to proceed?")};
+            QStringLiteral("There are still user(s) on your server! Do you realy want to proceed?"), server};
 }
 
 TUserQuestion TUserQuestion::StartAnotherInstance()

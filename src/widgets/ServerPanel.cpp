@@ -25,8 +25,8 @@ constexpr int kLeastPanelHeight = 80;
 // Status bar panels: 0 status, 1 server version, 2 time base, 3 status detail, 4 UTC clock.
 constexpr std::array<int, 5> kStatusPanelWidths = {110, 100, 100, 160, 50};
 constexpr int kDetailPanel = 3;
-// What the status bar keeps free beside its panels.
-constexpr int kStatusBarSpare = 90;
+// Room beside a status bar panel's text.
+constexpr int kPanelPadding = 12;
 
 QPlainTextEdit* newMemo(const QString& name, QPlainTextEdit::LineWrapMode wrap)
 {
@@ -35,6 +35,8 @@ QPlainTextEdit* newMemo(const QString& name, QPlainTextEdit::LineWrapMode wrap)
     memo->setReadOnly(true);
     memo->setLineWrapMode(wrap);
     memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Read-only: reached by a click, not on the Tab key's way to the send line.
+    memo->setFocusPolicy(Qt::ClickFocus);
     return memo;
 }
 
@@ -52,6 +54,7 @@ QLineEdit* newField(const QString& name)
     auto* field = new QLineEdit;
     field->setObjectName(name);
     field->setReadOnly(true);
+    field->setFocusPolicy(Qt::ClickFocus);
     return field;
 }
 
@@ -113,8 +116,8 @@ TServerPanel::TServerPanel(QWidget* parent)
     fSplitter->setChildrenCollapsible(false);
     fSplitter->addWidget(createUpperPanel());
     fSplitter->addWidget(createLowerPanel());
-    // Growing the panel grows the memos below; the upper panel keeps its height.
-    fSplitter->setStretchFactor(0, 0);
+    // Growing the panel grows the lists above as well as the memo below.
+    fSplitter->setStretchFactor(0, 1);
     fSplitter->setStretchFactor(1, 1);
 
     auto* layout = new QVBoxLayout(this);
@@ -219,17 +222,12 @@ QStatusBar* TServerPanel::createStatusBar()
     for (std::size_t i = 0; i < fStatusPanels.size(); ++i) {
         auto* panel = new QLabel;
         panel->setObjectName(u"statServerPanel"_s + QString::number(i));
-        const bool last = i + 1 == fStatusPanels.size();
-        if (last) {
-            // The clock takes what is left, as the last panel of a status bar does.
-            panel->setMinimumWidth(kStatusPanelWidths[i]);
-        } else {
-            panel->setFixedWidth(kStatusPanelWidths[i]);
-        }
+        panel->setMinimumWidth(kStatusPanelWidths[i]);
         if (i < 3) {
             panel->setAlignment(Qt::AlignCenter);
         }
-        fStatusBar->addWidget(panel, last ? 1 : 0);
+        // The status detail takes what is left; the others are as wide as their texts.
+        fStatusBar->addWidget(panel, i == kDetailPanel ? 1 : 0);
         fStatusPanels[i] = panel;
     }
     return fStatusBar;
@@ -282,7 +280,10 @@ void TServerPanel::showStatusPanels(const TServerUnitDisplay* old, const TServer
 {
     for (std::size_t i = 0; i < fStatusPanels.size(); ++i) {
         if (!old || old->StatusPanels[i] != display.StatusPanels[i]) {
-            fStatusPanels[i]->setText(display.StatusPanels[i]);
+            QLabel* panel = fStatusPanels[i];
+            panel->setText(display.StatusPanels[i]);
+            const int textWidth = panel->fontMetrics().horizontalAdvance(display.StatusPanels[i]) + kPanelPadding;
+            panel->setMinimumWidth(std::max(kStatusPanelWidths[i], textWidth));
         }
     }
 }
@@ -353,17 +354,3 @@ void TServerPanel::selectLineUnderPointer(QListWidget* list, const QPoint& posit
     item->setSelected(true);
 }
 
-void TServerPanel::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    fitStatusDetailPanel();
-}
-
-void TServerPanel::fitStatusDetailPanel()
-{
-    int others = 0;
-    for (std::size_t i = 0; i < kStatusPanelWidths.size(); ++i) {
-        others += i == kDetailPanel ? 0 : kStatusPanelWidths[i];
-    }
-    fStatusPanels[kDetailPanel]->setFixedWidth(std::max(0, width() - others - kStatusBarSpare));
-}

@@ -62,7 +62,6 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QWidget* createUpperPanel();
@@ -72,7 +71,6 @@ private:
     QStatusBar* createStatusBar();
     void showFields(const TServerUnitDisplay* old, const TServerUnitDisplay& display);
     void showStatusPanels(const TServerUnitDisplay* old, const TServerUnitDisplay& display);
-    void fitStatusDetailPanel();
     void selectLineUnderPointer(QListWidget* list, const QPoint& position);
 
     QPlainTextEdit* fStatusMemo;
