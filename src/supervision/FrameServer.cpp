@@ -112,6 +112,8 @@ TframeServer::TframeServer(Parts parts, int serverIndex, const TPendrelConfigFil
     DisplayServerVersion(true);
     fDisplay.JoinLabel = kStopjoinIn;
     fDisplay.StatusPanels[0] = u"DS is not running"_s;
+    // The operator edits the flight-plan list of a server that is not running too: its menu must open.
+    fDisplay.ListsEnabled = true;
     RefreshUserCountLabel();
     if (parts.View) {
         parts.View->SetUpperPanelHeight(
@@ -390,6 +392,7 @@ void TframeServer::StatusChanged(int newStatus)
     if (newStatus <= 1) {
         ClearTaskFields();
         fDisplay.JoinLabel.clear();
+        fDisplay.SendLineEnabled = false;
     }
     PublishDisplay();
     if (OnNewServerStatus) {

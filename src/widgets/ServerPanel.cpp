@@ -111,6 +111,7 @@ TServerPanel::TServerPanel(QWidget* parent)
     fPilots->viewport()->installEventFilter(this);
     fFlightPlans->viewport()->installEventFilter(this);
     fFlightPlans->installEventFilter(this);
+    fSplitter->installEventFilter(this);
 
     fSplitter->setObjectName(u"splMain"_s);
     fSplitter->setChildrenCollapsible(false);
@@ -132,6 +133,7 @@ TServerPanel::~TServerPanel()
     fPilots->viewport()->removeEventFilter(this);
     fFlightPlans->viewport()->removeEventFilter(this);
     fFlightPlans->removeEventFilter(this);
+    fSplitter->removeEventFilter(this);
 }
 
 QWidget* TServerPanel::createUpperPanel()
@@ -290,10 +292,20 @@ void TServerPanel::showStatusPanels(const TServerUnitDisplay* old, const TServer
 
 int TServerPanel::UpperPanelHeight() const
 {
-    return fSplitter->sizes().value(0);
+    return fPendingUpperHeight ? *fPendingUpperHeight : fSplitter->sizes().value(0);
 }
 
 void TServerPanel::SetUpperPanelHeight(int height)
+{
+    // Before the splitter is shown its size is not the one it gets: the height waits for the showing,
+    // or the growing panels would share out the difference.
+    if (!fSplitter->isVisible()) {
+        fPendingUpperHeight = height;
+    }
+    ApplyUpperPanelHeight(height);
+}
+
+void TServerPanel::ApplyUpperPanelHeight(int height)
 {
     const QList<int> sizes = fSplitter->sizes();
     const int total = std::max(sizes.value(0) + sizes.value(1), height + kLeastPanelHeight);
@@ -324,6 +336,11 @@ void TServerPanel::SetSendLine(QWidget* sendLine)
 
 bool TServerPanel::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == fSplitter && event->type() == QEvent::Show && fPendingUpperHeight) {
+        const int height = *fPendingUpperHeight;
+        fPendingUpperHeight.reset();
+        ApplyUpperPanelHeight(height);
+    }
     const bool onPilots = watched == fPilots->viewport();
     const bool onFlightPlans = watched == fFlightPlans->viewport();
     if ((onPilots || onFlightPlans) && event->type() == QEvent::MouseButtonPress) {

@@ -72,6 +72,7 @@ private:
     void showFields(const TServerUnitDisplay* old, const TServerUnitDisplay& display);
     void showStatusPanels(const TServerUnitDisplay* old, const TServerUnitDisplay& display);
     void selectLineUnderPointer(QListWidget* list, const QPoint& position);
+    void ApplyUpperPanelHeight(int height);
 
     QPlainTextEdit* fStatusMemo;
     QPlainTextEdit* fServerOutputMemo;
@@ -98,4 +99,5 @@ private:
     QStatusBar* fStatusBar;
     std::array<QLabel*, 5> fStatusPanels{};
     std::optional<TServerUnitDisplay> fShown;
+    std::optional<int> fPendingUpperHeight;
 };

@@ -85,12 +85,21 @@ protected:
         fConfig.Configuration.DedicatedServers[0].AutomaticStart = false;
         fConfig.Configuration.DedicatedServers[0].DisplayName = u"Demo Server 3"_s;
         CreateFrame(&fView);
+        // Three flight plans of the server's samples, whatever its own list held.
+        fUnit->Tasklist().Clear(false);
         for (int number = 1; number <= 3; ++number) {
             const QFileInfo plan(SamplePlan(number));
             fUnit->Tasklist().AddTask(plan.fileName(), plan.filePath(), -1, false, false);
         }
         fMenu = std::make_unique<TFlightPlanMenu>(*fUnit, fView.FlightPlans, fFiles,
                                                   [this](const QString& path) { fOpenedInEditor << path; });
+    }
+
+    ~FlightPlanMenuTest() override
+    {
+        // The unit goes before the view it shows on.
+        fMenu.reset();
+        fUnit.reset();
     }
 
     const TFlightPlanMenuStates& Popup(int selected)

@@ -4,6 +4,7 @@
 #include "widgets/MainWindow.h"
 
 #include "ControllerFixture.h"
+#include "TestSupport.h"
 #include "core/IniDocument.h"
 #include "orchestration/ServerCommands.h"
 #include "simulator/server/ServerFolderInstaller.h"
@@ -98,6 +99,8 @@ protected:
 
     void SaveScreenshot(const QString& name)
     {
+        // What the event loop would have done meanwhile: the layouts follow their new texts.
+        QApplication::processEvents();
         const QString folder = QString::fromUtf8(PENDREL_SCREENSHOT_DIR);
         QDir().mkpath(folder);
         fWindow.grab().save(QDir(folder).filePath(name));
@@ -106,6 +109,7 @@ protected:
     // Every label, field and button of the window shows its whole text.
     void ExpectNoTextCut(const std::string& where)
     {
+        QApplication::processEvents();
         for (const QLabel* label : fWindow.findChildren<QLabel*>()) {
             if (label->isVisible() && !label->wordWrap() && label->pixmap().isNull() && !label->text().isEmpty()) {
                 EXPECT_GE(label->contentsRect().width(), label->fontMetrics().horizontalAdvance(label->text()))
@@ -208,7 +212,7 @@ TEST_F(MainWindowOperatorTest, EveryStatusShowsThePresentAndFitsAtTheOperatorsSc
     fWindow.show();
     fWindow.Pages()->setCurrentIndex(1);
     QApplication::processEvents();
-    EXPECT_EQ(fWindow.StatusText(), u"Demo Server 1: Server is not executed"_s);
+    EXPECT_EQ(fWindow.StatusText(), u"Demo Server 1: DS is not running"_s);
     ExpectNoTextCut("status 0");
     SaveScreenshot(u"main-window-status-0.png"_s);
 
@@ -226,7 +230,7 @@ TEST_F(MainWindowOperatorTest, EveryStatusShowsThePresentAndFitsAtTheOperatorsSc
     ASSERT_EQ(Unit(0).GetStatus(), 2);
     EXPECT_EQ(fWindow.StatusText(), u"Demo Server 1: Server is running"_s);
     fWindow.Pages()->setCurrentIndex(2);
-    EXPECT_EQ(fWindow.StatusText(), u"Demo Server 2: Server is not executed"_s) << "the selected server's";
+    EXPECT_EQ(fWindow.StatusText(), u"Demo Server 2: DS is not running"_s) << "the selected server's";
     fWindow.Pages()->setCurrentIndex(1);
     ExpectNoTextCut("status 2");
     SaveScreenshot(u"main-window-status-2.png"_s);
@@ -249,6 +253,8 @@ TEST_F(MainWindowOperatorTest, EveryStatusShowsThePresentAndFitsAtTheOperatorsSc
     ExpectNoTextCut("status 4");
     SaveScreenshot(u"main-window-status-4.png"_s);
 
+    // Yes to whichever question about the pilots comes.
+    fQuestions.AnswerNext(true);
     fQuestions.AnswerNext(true);
     fController->Commands().RunServerAction(TServerAction::Close, 0);
     for (int second = 0; second < 120 && Unit(0).GetStatus() != 0; ++second) {
@@ -260,6 +266,8 @@ TEST_F(MainWindowOperatorTest, EveryStatusShowsThePresentAndFitsAtTheOperatorsSc
     EXPECT_EQ(Field(1, u"edtServerStatus"_s), QString()) << "no task status after the close";
     EXPECT_EQ(Field(1, u"edtGameTime"_s), QString());
     EXPECT_EQ(Label(1, u"lblUsers"_s), u"Users "_s);
+    EXPECT_FALSE(fWindow.Panel(1)->findChild<QLineEdit*>(u"edText"_s)->isEnabled()) << "nothing to send to";
+    ExpectNoTextCut("closed");
     SaveScreenshot(u"main-window-closed.png"_s);
 }
 

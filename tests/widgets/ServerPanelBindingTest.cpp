@@ -121,7 +121,6 @@ TEST_F(ServerPanelBindingTest, ARightClickOnAFlightPlanOpensItsMenuAndProperties
     fPanel.resize(1000, 700);
     fPanel.show();
     QListWidget* list = fPanel.FlightPlanListWidget();
-    list->setEnabled(true);
 
     QMenu* menu = RightClick(list, list->visualItemRect(list->item(1)).center());
     ASSERT_NE(menu, nullptr) << "a right click opens the flight-plan menu";
@@ -161,7 +160,7 @@ TEST_F(ServerPanelBindingTest, ARightClickOnAnEmptyPilotListSaysThereIsNobodyToK
     fPanel.resize(1000, 700);
     fPanel.show();
     QListWidget* list = fPanel.PilotListWidget();
-    list->setEnabled(true);
+    EXPECT_TRUE(list->isEnabled()) << "also while the server does not run";
     QMenu* menu = RightClick(list, QPoint(10, 10));
     ASSERT_NE(menu, nullptr) << "a right click opens the pilot menu";
     EXPECT_EQ(menu->objectName(), u"pmUser"_s);
