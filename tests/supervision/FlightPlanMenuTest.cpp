@@ -216,7 +216,7 @@ TEST_F(FlightPlanMenuTest, SavingAddsTheListExtensionOnlyWhenItIsMissing)
     EXPECT_EQ(fFiles.Asked.front().Filter, u"Flightplalist (*.sfl);;All Files (*.*)"_s);
     QFile saved(fFolder.filePath(u"Evening.sfl"_s));
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
-    EXPECT_EQ(saved.readAll().count('\n') + 1, 3) << "one line per flight plan";
+    EXPECT_EQ(saved.readAll().count('\n'), 3) << "one line per flight plan";
 }
 
 TEST_F(FlightPlanMenuTest, LoadingAListWhileAPlanRunsKeepsTheRunningOneAndSelectsIt)
