@@ -20,6 +20,7 @@
 #include "supervision/UserQuestions.h"
 #include "widgets/DialogQuestions.h"
 #include "widgets/MainWindow.h"
+#include "widgets/PictureIcons.h"
 #include "widgets/ProgramMenus.h"
 #include "widgets/TrayIcon.h"
 #include "widgets/dialogs/OnlineUpdateDialog.h"
@@ -31,7 +32,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
-#include <QIcon>
 #include <QMessageBox>
 #include <QProcess>
 #include <QSystemTrayIcon>
@@ -119,7 +119,7 @@ int runHeadless(int argc, char** argv, const TCommandLine& line)
 int runWindow(int argc, char** argv, const TCommandLine& line)
 {
     QApplication application(argc, argv);
-    QApplication::setWindowIcon(QIcon(u":/pendrel.svg"_s));
+    QApplication::setWindowIcon(ProgramIcon());
     TSystemParts system;
     TfrmMain window;
     TDialogQuestions questions(&window);

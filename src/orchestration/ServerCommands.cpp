@@ -418,7 +418,12 @@ TAsyncTask<bool> TServerCommands::AskUsers(TframeServer* unit)
     if (unit->GetStatus() < 2 || unit->UserCount() == 0) {
         co_return true;
     }
-    const bool proceed = co_await AskUser(fQuestions, TUserQuestion::ProceedWithConnectedUsers());
+    const int server = unit->ServerIndex();
+    const auto& servers = unit->Config().DedicatedServers;
+    const QString name =
+        server >= 0 && server < static_cast<int>(servers.size()) ? servers[static_cast<std::size_t>(server)].DisplayName
+                                                                  : QString();
+    const bool proceed = co_await AskUser(fQuestions, TUserQuestion::ProceedWithConnectedUsers(name));
     co_return proceed&& FrameIndexOf(unit) >= 0;
 }
 

@@ -112,6 +112,8 @@ TframeServer::TframeServer(Parts parts, int serverIndex, const TPendrelConfigFil
     DisplayServerVersion(true);
     fDisplay.JoinLabel = kStopjoinIn;
     fDisplay.StatusPanels[0] = u"DS is not running"_s;
+    // The operator edits the flight-plan list of a server that is not running too: its menu must open.
+    fDisplay.ListsEnabled = true;
     RefreshUserCountLabel();
     if (parts.View) {
         parts.View->SetUpperPanelHeight(
@@ -420,6 +422,14 @@ void TframeServer::SetStatus(int newStatus)
 
 void TframeServer::StatusChanged(int newStatus)
 {
+    // Shown at once: an operation that changes the status keeps the cycle, and its publishing, out.
+    DisplayStatus(newStatus);
+    if (newStatus <= 1) {
+        ClearTaskFields();
+        fDisplay.JoinLabel.clear();
+        fDisplay.SendLineEnabled = false;
+    }
+    PublishDisplay();
     if (OnNewServerStatus) {
         OnNewServerStatus(newStatus, fServerIndex);
     }
@@ -731,6 +741,11 @@ void TframeServer::ServerStatusHandling(int status)
         if (shows(line, texts.ServerRaceStart())) {
             RaceStartLine(StatusValue(line, texts.ServerRaceStart()));
         }
+    }
+    if (fCurrentJoinTime.isEmpty() && fCurrentRaceStartTime.isEmpty()) {
+        // Neither count-down is on the server's status lines any more: the race runs or the task ended.
+        fDisplay.JoinTime.clear();
+        fDisplay.JoinLabel.clear();
     }
     if (GetStatus() > 1 && fStartDateTime.isNever()) {
         fStartDateTime = TDateTime::fromQDateTime(
@@ -1053,6 +1068,8 @@ void TframeServer::RefreshUserCountLabel()
         label += joined == connected ? u"[%1]"_s.arg(joined) : u"[%1/%2]"_s.arg(joined).arg(connected);
     }
     fDisplay.UserCount = label;
+    // Also while an operation keeps the cycle out: the count must match the list beside it.
+    PublishDisplay();
 }
 
 void TframeServer::PublishDisplay()

@@ -293,7 +293,7 @@ TAsyncTask<bool> TServerLifecycle::CheckForConnectedUsers()
     if (fParts.Users.Count() == 0) {
         co_return true;
     }
-    co_return co_await AskUser(fParts.Questions, TUserQuestion::CloseWithConnectedUsers());
+    co_return co_await AskUser(fParts.Questions, TUserQuestion::CloseWithConnectedUsers(S().DisplayName));
 }
 
 TAsyncTask<bool> TServerLifecycle::ExecuteDedicatedServer()

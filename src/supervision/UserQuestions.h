@@ -27,14 +27,16 @@ struct TUserQuestion
     Kind Topic;
     QString Caption;
     QString Text;
+    // The server the question is about, shown with it; empty for questions about the program.
+    QString Server;
 
-    static TUserQuestion CloseWithConnectedUsers();
+    static TUserQuestion CloseWithConnectedUsers(const QString& server);
     static TUserQuestion CreateServerDebugFile();
     // A start or stop moment confirmed in the past: fix it (Yes) or give up the automatic start or stop.
     static TUserQuestion FixStartTime();
     static TUserQuestion FixStopTime(bool beforeStart);
     // An operator's command would end the task of a server that still has pilots.
-    static TUserQuestion ProceedWithConnectedUsers();
+    static TUserQuestion ProceedWithConnectedUsers(const QString& server);
     static TUserQuestion StartAnotherInstance();
     // Asked by the settings dialog when servers are added or removed.
     static TUserQuestion ServerDirectoryAlreadyUsed();

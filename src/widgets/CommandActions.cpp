@@ -7,6 +7,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
@@ -39,6 +40,16 @@ TCommandActions::TCommandActions(QMainWindow& window, QTabWidget& pages, QToolBa
     CreateMenus(window);
     CreateToolbar(toolbar);
     CreateShutdownRow();
+    // The commands on the server of the active tab by key, also while their drop-down menu is closed.
+    const std::pair<QAction*, QKeySequence> keys[] = {
+        {actStartSelectedFlight, QKeySequence(Qt::Key_F5)}, {actStartFlightSequence, QKeySequence(Qt::Key_F6)},
+        {actExecuteServerOnly, QKeySequence(Qt::Key_F7)},   {actCloseServer, QKeySequence(Qt::Key_F8)},
+        {actShowServer, QKeySequence(Qt::Key_F9)},
+    };
+    for (const auto& [action, key] : keys) {
+        action->setShortcut(key);
+        window.addAction(action);
+    }
     connect(&fPages, &QTabWidget::currentChanged, this, [this] { ApplyToolButtons(); });
 }
 

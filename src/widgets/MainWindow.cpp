@@ -4,7 +4,9 @@
 #include "orchestration/WorkListRunner.h"
 #include "scheduler/Scheduler.h"
 #include "settings/PendrelConfigFile.h"
+#include "supervision/FrameServer.h"
 #include "widgets/CommandActions.h"
+#include "widgets/PictureIcons.h"
 #include "widgets/SchedulerWindow.h"
 #include "widgets/ServerPanel.h"
 #include "widgets/ServerPanelBinding.h"
@@ -31,7 +33,9 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(u"frmMain"_s);
     setWindowTitle(u"Pendrel"_s);
+    setWindowIcon(ProgramIcon());
     setMinimumSize(625, 530);
+    resize(kFirstSize);
     tbMain = addToolBar(u"Toolbar"_s);
     tbMain->setObjectName(u"tbMain"_s);
     pgcMain = new QTabWidget(this);
@@ -40,7 +44,9 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     pgcMain->addTab(CreateCommonTab(), u"Common Stuff"_s);
     setCentralWidget(pgcMain);
     lblStatus = new QLabel(this);
+    lblStatus->setObjectName(u"lblStatus"_s);
     statusBar()->addWidget(lblStatus, 1);
+    connect(pgcMain, &QTabWidget::currentChanged, this, [this] { ShowActiveServerStatus(); });
     for (QAction* entry : {fCommandActions->SchedulerEntry(), fCommandActions->SchedulerButton()}) {
         connect(entry, &QAction::triggered, this, [this] { OpenScheduler(); });
     }
@@ -151,7 +157,8 @@ void TfrmMain::KeepPosition()
 {
     // Settings the program must leave untouched (unreadable, not converted) get no window keys either.
     if (fController && !fController->AppDirectory().isEmpty() && fController->SettingsWritable()) {
-        fWindowsPosition = std::make_unique<TWindowPositionKeeper>(fController->Config().ConfigFile(), this);
+        fWindowsPosition =
+            std::make_unique<TWindowPositionKeeper>(fController->Config().ConfigFile(), this, kFirstSize);
     }
 }
 
@@ -170,7 +177,7 @@ TServerUnitView* TfrmMain::AddServerTab(int page, const QString& caption)
 void TfrmMain::ServerTabReady(int page, TframeServer& unit)
 {
     if (TServerPanel* panel = Panel(page)) {
-        BindServerPanel(*panel, unit);
+        BindServerPanel(*panel, unit, [this](const QString& path) { OpenFlightPlanEditor(path); });
     }
 }
 
@@ -188,8 +195,32 @@ void TfrmMain::SetServerTabCaption(int page, const QString& caption)
 
 void TfrmMain::ServerStatusChanged(int page, int status)
 {
-    lblStatus->setText(u"%1: status %2"_s.arg(pgcMain->tabText(page)).arg(status));
+    Q_UNUSED(page);
+    Q_UNUSED(status);
+    ShowActiveServerStatus();
     EnableSendLine();
+}
+
+QString TfrmMain::StatusText() const
+{
+    return lblStatus->text();
+}
+
+void TfrmMain::ShowActiveServerStatus()
+{
+    const int frameIndex = pgcMain->currentIndex() - 1;
+    const TframeServer* unit = fController && frameIndex >= 0 &&
+                                       frameIndex < static_cast<int>(fController->FrameList().size())
+                                   ? fController->FrameList()[static_cast<std::size_t>(frameIndex)].ServerFrame.get()
+                                   : nullptr;
+    lblStatus->setText(unit ? pgcMain->tabText(frameIndex + 1) + u": "_s + unit->Display().StatusPanels[0]
+                            : QString());
+}
+
+void TfrmMain::OpenFlightPlanEditor(const QString& path)
+{
+    // The editor window comes with its own change; until then the entry opens nothing.
+    Q_UNUSED(path);
 }
 
 void TfrmMain::EnableSendLine()

@@ -4,6 +4,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QSize>
 
 #include <memory>
 
@@ -43,6 +44,13 @@ public:
     void CommandStatesChanged() override;
     void ShutdownLabelChanged() override;
     void ShowMessage(const QString& caption, const QString& text) override;
+    // Not built yet: the flight-plan menu's "Properties" ends here.
+    void OpenFlightPlanEditor(const QString& path) override;
+
+    // The size the window opens at on its first start, before the operator placed it.
+    static constexpr QSize kFirstSize{1280, 800};
+    // The main status bar: the status of the server on the active tab.
+    QString StatusText() const;
 
     QTabWidget* Pages() const { return pgcMain; }
     QPlainTextEdit* ProgramLog() const { return mmoMain; }
@@ -64,6 +72,7 @@ private:
     QWidget* CreateCommonTab();
     void SendLineText();
     void EnableSendLine();
+    void ShowActiveServerStatus();
 
     TMainController* fController = nullptr;
     std::unique_ptr<TWindowPositionKeeper> fWindowsPosition;

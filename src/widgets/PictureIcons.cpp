@@ -57,3 +57,15 @@ QIcon PictureIcon(TPicture picture)
     }
     return known->second;
 }
+
+QIcon ProgramIcon()
+{
+    loadIcons();
+    return QIcon(u":/icons/pendrel.svg"_s);
+}
+
+QIcon KickUserIcon()
+{
+    loadIcons();
+    return QIcon(u":/icons/kick-user.svg"_s);
+}

@@ -5,6 +5,7 @@
 #include "widgets/dialogs/AboutDialog.h"
 #include "widgets/dialogs/HelpTexts.h"
 
+#include <QKeySequence>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -29,8 +30,13 @@ void TProgramMenus::AddProgramMenu()
             fHooks.OpenFolder(fController.AppDirectory());
         }
     });
+    QAction* options = mnuProgram->addAction(u"Options"_s);
+    options->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    connect(options, &QAction::triggered, this, [this] { fController.RunSetup(); });
     mnuProgram->addSeparator();
-    connect(mnuProgram->addAction(u"Exit Pendrel"_s), &QAction::triggered, this, [this] { ExitFromMenu(); });
+    QAction* exit = mnuProgram->addAction(u"Exit Pendrel"_s);
+    exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    connect(exit, &QAction::triggered, this, [this] { ExitFromMenu(); });
 }
 
 void TProgramMenus::AddHelpMenu()
@@ -38,6 +44,7 @@ void TProgramMenus::AddHelpMenu()
     mnuHelp = fWindow.menuBar()->addMenu(u"&Help"_s);
     const auto site = [this] { return fController.Config().Configuration.ServiceAddresses.ProgramSite; };
     AddPage(u"Online Help"_s, [site] { return site() + u"/help"_s; });
+    mnuHelp->actions().constLast()->setShortcut(QKeySequence(Qt::Key_F1));
     AddPage(u"Show changelog"_s, [site] { return site() + u"/changelog"_s; });
     AddPage(u"Pendrel-Website"_s, site);
     connect(mnuHelp->addAction(u"Donate"_s), &QAction::triggered, this, [this] { Donate(); });

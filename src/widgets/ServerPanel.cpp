@@ -25,8 +25,8 @@ constexpr int kLeastPanelHeight = 80;
 // Status bar panels: 0 status, 1 server version, 2 time base, 3 status detail, 4 UTC clock.
 constexpr std::array<int, 5> kStatusPanelWidths = {110, 100, 100, 160, 50};
 constexpr int kDetailPanel = 3;
-// What the status bar keeps free beside its panels.
-constexpr int kStatusBarSpare = 90;
+// Room beside a status bar panel's text.
+constexpr int kPanelPadding = 12;
 
 QPlainTextEdit* newMemo(const QString& name, QPlainTextEdit::LineWrapMode wrap)
 {
@@ -35,6 +35,8 @@ QPlainTextEdit* newMemo(const QString& name, QPlainTextEdit::LineWrapMode wrap)
     memo->setReadOnly(true);
     memo->setLineWrapMode(wrap);
     memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Read-only: reached by a click, not on the Tab key's way to the send line.
+    memo->setFocusPolicy(Qt::ClickFocus);
     return memo;
 }
 
@@ -52,6 +54,7 @@ QLineEdit* newField(const QString& name)
     auto* field = new QLineEdit;
     field->setObjectName(name);
     field->setReadOnly(true);
+    field->setFocusPolicy(Qt::ClickFocus);
     return field;
 }
 
@@ -108,13 +111,14 @@ TServerPanel::TServerPanel(QWidget* parent)
     fPilots->viewport()->installEventFilter(this);
     fFlightPlans->viewport()->installEventFilter(this);
     fFlightPlans->installEventFilter(this);
+    fSplitter->installEventFilter(this);
 
     fSplitter->setObjectName(u"splMain"_s);
     fSplitter->setChildrenCollapsible(false);
     fSplitter->addWidget(createUpperPanel());
     fSplitter->addWidget(createLowerPanel());
-    // Growing the panel grows the memos below; the upper panel keeps its height.
-    fSplitter->setStretchFactor(0, 0);
+    // Growing the panel grows the lists above as well as the memo below.
+    fSplitter->setStretchFactor(0, 1);
     fSplitter->setStretchFactor(1, 1);
 
     auto* layout = new QVBoxLayout(this);
@@ -129,6 +133,7 @@ TServerPanel::~TServerPanel()
     fPilots->viewport()->removeEventFilter(this);
     fFlightPlans->viewport()->removeEventFilter(this);
     fFlightPlans->removeEventFilter(this);
+    fSplitter->removeEventFilter(this);
 }
 
 QWidget* TServerPanel::createUpperPanel()
@@ -219,17 +224,12 @@ QStatusBar* TServerPanel::createStatusBar()
     for (std::size_t i = 0; i < fStatusPanels.size(); ++i) {
         auto* panel = new QLabel;
         panel->setObjectName(u"statServerPanel"_s + QString::number(i));
-        const bool last = i + 1 == fStatusPanels.size();
-        if (last) {
-            // The clock takes what is left, as the last panel of a status bar does.
-            panel->setMinimumWidth(kStatusPanelWidths[i]);
-        } else {
-            panel->setFixedWidth(kStatusPanelWidths[i]);
-        }
+        panel->setMinimumWidth(kStatusPanelWidths[i]);
         if (i < 3) {
             panel->setAlignment(Qt::AlignCenter);
         }
-        fStatusBar->addWidget(panel, last ? 1 : 0);
+        // The status detail takes what is left; the others are as wide as their texts.
+        fStatusBar->addWidget(panel, i == kDetailPanel ? 1 : 0);
         fStatusPanels[i] = panel;
     }
     return fStatusBar;
@@ -282,17 +282,30 @@ void TServerPanel::showStatusPanels(const TServerUnitDisplay* old, const TServer
 {
     for (std::size_t i = 0; i < fStatusPanels.size(); ++i) {
         if (!old || old->StatusPanels[i] != display.StatusPanels[i]) {
-            fStatusPanels[i]->setText(display.StatusPanels[i]);
+            QLabel* panel = fStatusPanels[i];
+            panel->setText(display.StatusPanels[i]);
+            const int textWidth = panel->fontMetrics().horizontalAdvance(display.StatusPanels[i]) + kPanelPadding;
+            panel->setMinimumWidth(std::max(kStatusPanelWidths[i], textWidth));
         }
     }
 }
 
 int TServerPanel::UpperPanelHeight() const
 {
-    return fSplitter->sizes().value(0);
+    return fPendingUpperHeight ? *fPendingUpperHeight : fSplitter->sizes().value(0);
 }
 
 void TServerPanel::SetUpperPanelHeight(int height)
+{
+    // Before the splitter is shown its size is not the one it gets: the height waits for the showing,
+    // or the growing panels would share out the difference.
+    if (!fSplitter->isVisible()) {
+        fPendingUpperHeight = height;
+    }
+    ApplyUpperPanelHeight(height);
+}
+
+void TServerPanel::ApplyUpperPanelHeight(int height)
 {
     const QList<int> sizes = fSplitter->sizes();
     const int total = std::max(sizes.value(0) + sizes.value(1), height + kLeastPanelHeight);
@@ -323,6 +336,11 @@ void TServerPanel::SetSendLine(QWidget* sendLine)
 
 bool TServerPanel::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == fSplitter && event->type() == QEvent::Show && fPendingUpperHeight) {
+        const int height = *fPendingUpperHeight;
+        fPendingUpperHeight.reset();
+        ApplyUpperPanelHeight(height);
+    }
     const bool onPilots = watched == fPilots->viewport();
     const bool onFlightPlans = watched == fFlightPlans->viewport();
     if ((onPilots || onFlightPlans) && event->type() == QEvent::MouseButtonPress) {
@@ -353,17 +371,3 @@ void TServerPanel::selectLineUnderPointer(QListWidget* list, const QPoint& posit
     item->setSelected(true);
 }
 
-void TServerPanel::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    fitStatusDetailPanel();
-}
-
-void TServerPanel::fitStatusDetailPanel()
-{
-    int others = 0;
-    for (std::size_t i = 0; i < kStatusPanelWidths.size(); ++i) {
-        others += i == kDetailPanel ? 0 : kStatusPanelWidths[i];
-    }
-    fStatusPanels[kDetailPanel]->setFixedWidth(std::max(0, width() - others - kStatusBarSpare));
-}

@@ -62,7 +62,6 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QWidget* createUpperPanel();
@@ -72,8 +71,8 @@ private:
     QStatusBar* createStatusBar();
     void showFields(const TServerUnitDisplay* old, const TServerUnitDisplay& display);
     void showStatusPanels(const TServerUnitDisplay* old, const TServerUnitDisplay& display);
-    void fitStatusDetailPanel();
     void selectLineUnderPointer(QListWidget* list, const QPoint& position);
+    void ApplyUpperPanelHeight(int height);
 
     QPlainTextEdit* fStatusMemo;
     QPlainTextEdit* fServerOutputMemo;
@@ -100,4 +99,5 @@ private:
     QStatusBar* fStatusBar;
     std::array<QLabel*, 5> fStatusPanels{};
     std::optional<TServerUnitDisplay> fShown;
+    std::optional<int> fPendingUpperHeight;
 };

@@ -2,9 +2,10 @@
 
 #include "supervision/FrameServer.h"
 #include "widgets/ServerPanel.h"
+#include "widgets/ServerPanelMenus.h"
 #include "widgets/ServerSendLine.h"
 
-void BindServerPanel(TServerPanel& panel, TframeServer& unit)
+void BindServerPanel(TServerPanel& panel, TframeServer& unit, std::function<void(const QString& path)> openEditor)
 {
     QObject::connect(&panel, &TServerPanel::startButtonClicked, &panel,
                      [&unit] { unit.btnChangeStartDateClick(); });
@@ -20,6 +21,7 @@ void BindServerPanel(TServerPanel& panel, TframeServer& unit)
     QObject::connect(&panel, &TServerPanel::flightPlanSelectionChanged, &panel,
                      [&unit] { unit.TaskSelectionChanged(); });
     panel.SetSendLine(new TServerSendLine(unit.Chat()));
+    new TServerPanelMenus(panel, unit, std::move(openEditor)); // owned by the panel
     panel.SetFlightPlanLineLook([&unit](int row, bool selected) {
         return unit.Tasklist().LineLook(row, unit.GetStatus(), selected);
     });

@@ -1,6 +1,5 @@
 #include "widgets/TrayIcon.h"
 
-#include <QApplication>
 #include <QEvent>
 #include <QMenu>
 #include <QSystemTrayIcon>
@@ -20,7 +19,8 @@ TTrayIcon::TTrayIcon(QWidget& window, THooks hooks, bool trayAvailable)
             fHooks.ExitProgram();
         }
     });
-    fIcon->setIcon(QApplication::windowIcon());
+    // The window's own icon, or the program's when the window has none: never an empty tray slot.
+    fIcon->setIcon(fWindow.windowIcon());
     fIcon->setContextMenu(fMenu.get());
     connect(fIcon.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) {
@@ -53,6 +53,11 @@ void TTrayIcon::RemoveIconFromSystray()
 bool TTrayIcon::IconShown() const
 {
     return fIcon->isVisible();
+}
+
+QIcon TTrayIcon::Icon() const
+{
+    return fIcon->icon();
 }
 
 QString TTrayIcon::Tip() const

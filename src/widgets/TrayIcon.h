@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QObject>
 
 #include <functional>
@@ -37,6 +38,7 @@ public:
 
     bool IconShown() const;
     QString Tip() const;
+    QIcon Icon() const;
     QMenu& Menu() const { return *fMenu; }
     QAction& RestoreAction() const { return *fRestore; }
     QAction& ExitAction() const { return *fExit; }

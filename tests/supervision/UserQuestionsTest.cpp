@@ -14,7 +14,7 @@ namespace {
 
 TAsyncTask<bool> AskToClose(TUserQuestions& questions, int& stepsAfter)
 {
-    const bool yes = co_await AskUser(questions, TUserQuestion::CloseWithConnectedUsers());
+    const bool yes = co_await AskUser(questions, TUserQuestion::CloseWithConnectedUsers(u"Demo Server 1"_s));
     ++stepsAfter;
     co_return yes;
 }
@@ -43,11 +43,11 @@ TEST_P(HeadlessQuestionsTest, AnswersAtOnceWithTheConfiguredAnswerOrNo)
 using Kind = TUserQuestion::Kind;
 INSTANTIATE_TEST_SUITE_P(
     Defaults, HeadlessQuestionsTest,
-    ::testing::Values(HeadlessCase{"CloseWithUsersIsNo", {}, TUserQuestion::CloseWithConnectedUsers(), false},
+    ::testing::Values(HeadlessCase{"CloseWithUsersIsNo", {}, TUserQuestion::CloseWithConnectedUsers(u"Demo Server 1"_s), false},
                       HeadlessCase{"ServerDebugFileIsNo", {}, TUserQuestion::CreateServerDebugFile(), false},
                       HeadlessCase{"ConfiguredYesToClose",
                                    {{Kind::CloseWithConnectedUsers, true}},
-                                   TUserQuestion::CloseWithConnectedUsers(),
+                                   TUserQuestion::CloseWithConnectedUsers(u"Demo Server 1"_s),
                                    true},
                       HeadlessCase{"YesToCloseDoesNotAnswerTheOther",
                                    {{Kind::CloseWithConnectedUsers, true}},

@@ -44,6 +44,19 @@ TEST_P(DialogQuestionsTest, TheBoxShowsTheQuestionAndTheButtonPressedIsTheAnswer
     EXPECT_EQ(*answer, GetParam());
 }
 
+TEST(DialogQuestionsServerTest, AQuestionAboutAServerNamesItInTheTitleAndText)
+{
+    QWidget window;
+    TDialogQuestions questions(&window);
+    questions.Ask(TUserQuestion::CloseWithConnectedUsers(u"Demo Server 3"_s), [](bool) {});
+    QMessageBox* box = OpenBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->windowTitle(), u"Attention - Demo Server 3"_s);
+    EXPECT_TRUE(box->text().startsWith(u"Demo Server 3:\n"_s)) << box->text().toStdString();
+    EXPECT_TRUE(box->text().contains(u"Do you really want to close it?"_s));
+    box->button(QMessageBox::No)->click();
+}
+
 INSTANTIATE_TEST_SUITE_P(Buttons, DialogQuestionsTest, ::testing::Values(true, false),
                          [](const auto& testCase) { return std::string(testCase.param ? "Yes" : "No"); });
 

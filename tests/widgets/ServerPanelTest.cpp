@@ -436,25 +436,39 @@ TEST_F(ServerPanelTest, AKeyOnTheFlightPlanListReportsTheSelection)
     EXPECT_EQ(changed, 1) << "once the key has moved the selection";
 }
 
-TEST_F(ServerPanelTest, TheUpperPanelKeepsTheHeightItIsGiven)
+TEST_F(ServerPanelTest, TheUpperPanelTakesTheHeightItIsGivenAndGrowsWithThePanel)
 {
     fPanel.resize(900, 700);
     fPanel.SetUpperPanelHeight(220);
     fPanel.show();
     EXPECT_EQ(fPanel.UpperPanelHeight(), 220);
 
+    const int listHeight = fPanel.FlightPlanListWidget()->height();
     fPanel.resize(900, 900);
     QApplication::processEvents();
-    EXPECT_EQ(fPanel.UpperPanelHeight(), 220) << "a taller panel gives the room to the memos below";
+    EXPECT_GT(fPanel.UpperPanelHeight(), 220) << "the lists grow with the panel, not only the memo below";
+    EXPECT_GT(fPanel.FlightPlanListWidget()->height(), listHeight);
+    EXPECT_GT(fPanel.PilotListWidget()->height(), listHeight);
 }
 
-TEST_F(ServerPanelTest, TheStatusDetailPanelTakesTheWidthTheOthersLeave)
+TEST_F(ServerPanelTest, EveryStatusBarTextFitsItsPanelAndTheDetailTakesWhatIsLeft)
 {
-    fPanel.resize(1000, 600);
-    fPanel.show();
-    EXPECT_EQ(part(u"statServerPanel3"_s)->width(), 1000 - (110 + 100 + 100 + 50) - 90);
-    fPanel.resize(1200, 600);
-    EXPECT_EQ(part(u"statServerPanel3"_s)->width(), 1200 - (110 + 100 + 100 + 50) - 90);
+    TServerUnitDisplay display = RaceDisplay();
+    display.StatusPanels[0] = u"Server is not executed"_s;
+    display.StatusPanels[1] = u"Version: not found"_s;
+    display.StatusPanels[2] = u"Local time is used"_s;
+    fPanel.ShowDisplay(display);
+    for (const int width : {1000, 1366}) {
+        fPanel.resize(width, 600);
+        fPanel.show();
+        QApplication::processEvents();
+        for (int i = 0; i < 5; ++i) {
+            auto* panel = part<QLabel>(u"statServerPanel"_s + QString::number(i));
+            EXPECT_GE(panel->contentsRect().width(), panel->fontMetrics().horizontalAdvance(panel->text()))
+                << width << ": " << panel->text().toStdString();
+        }
+        EXPECT_GT(part(u"statServerPanel3"_s)->width(), part(u"statServerPanel0"_s)->width());
+    }
 }
 
 TEST_F(ServerPanelTest, TheSendLineIsEnabledAsTheDisplaySays)

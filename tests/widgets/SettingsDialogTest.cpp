@@ -372,3 +372,36 @@ TEST_F(SettingsDialogTest, CheckNowShowsWhatTheVersionCheckFound)
 }
 
 } // namespace
+
+namespace {
+
+// The first run on a machine without the Condor installation: no server, no flight-plan folder.
+TEST(SettingsDialogFirstRunTest, SaysWhatIsMissingAndWhyCreatingAServerIsOff)
+{
+    QTemporaryDir folder;
+    TPendrelConfigFile settings(folder.path() + u'/', true);
+    TScriptedQuestions questions;
+    TfrmSettings dialog(settings, nullptr, folder.filePath(u"NoCondor"_s), nullptr, &questions);
+    dialog.ShowFirstMissingSetting();
+    dialog.resize(920, 640);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QLabel* note = dialog.MissingSettingsNote();
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_TRUE(note->text().contains(u"cannot find the Condor installation"_s)) << note->text().toStdString();
+    EXPECT_TRUE(note->text().contains(u"\"Add existing server\""_s));
+    EXPECT_TRUE(note->text().contains(u"No flight-plan folder"_s));
+    const QString shots = QString::fromUtf8(PENDREL_SCREENSHOT_DIR);
+    QDir().mkpath(shots);
+    dialog.grab().save(QDir(shots).filePath(u"settings-first-run.png"_s));
+}
+
+TEST_F(SettingsDialogTest, NothingMissingShowsNoNote)
+{
+    TfrmSettings& dialog = OpenDialog();
+    dialog.ShowFirstMissingSetting();
+    EXPECT_FALSE(dialog.MissingSettingsNote()->isVisible());
+}
+
+} // namespace

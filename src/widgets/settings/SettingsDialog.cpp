@@ -10,7 +10,9 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFrame>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -76,7 +78,14 @@ TfrmSettings::TfrmSettings(const TPendrelConfigFile& settings, const TPortHelper
     auto* body = new QHBoxLayout;
     body->addWidget(tvSettings);
     body->addWidget(fPages, 1);
+    lblMissingSettings = new QLabel;
+    lblMissingSettings->setObjectName(u"lblMissingSettings"_s);
+    lblMissingSettings->setWordWrap(true);
+    lblMissingSettings->setFrameShape(QFrame::StyledPanel);
+    lblMissingSettings->setMargin(6);
+    lblMissingSettings->hide();
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lblMissingSettings);
     layout->addLayout(body, 1);
     layout->addWidget(buttons);
     // Enter saves; only a button inside the dialog can be its default.
@@ -253,6 +262,21 @@ void TfrmSettings::ShowFirstMissingSetting()
     const QStringList& folders = fEditor.Config().FlightplanDirectories;
     const bool plansOk =
         std::any_of(folders.begin(), folders.end(), [](const QString& folder) { return QFileInfo(folder).isDir(); });
+    QStringList missing;
+    if (!serverOk) {
+        missing << (fEditor.CanCreateNewServer()
+                        ? u"No server is set up yet: make one with \"Create a new server\" from the Condor "
+                          u"installation, or choose a server's CondorDedicated.exe with \"Add existing server\"."_s
+                        : u"No server is set up yet, and Pendrel cannot find the Condor installation to create "
+                          u"one (so \"Create a new server\" is off): choose the CondorDedicated.exe of a server "
+                          u"folder with \"Add existing server\"."_s);
+    }
+    if (!plansOk) {
+        missing << u"No flight-plan folder exists: add the folder of your flight plans on the page "
+                   u"\"Flightplan\"."_s;
+    }
+    lblMissingSettings->setText(missing.join(u'\n'));
+    lblMissingSettings->setVisible(!missing.isEmpty());
     if (!serverOk) {
         ShowPage(TSettingsPage::Servers);
     } else if (!plansOk) {

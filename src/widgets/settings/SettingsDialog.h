@@ -11,6 +11,7 @@
 
 class QPushButton;
 class QStackedWidget;
+class QLabel;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TMainController;
@@ -75,6 +76,7 @@ public:
 
     TSettingsEditor& Editor() { return fEditor; }
     QTreeWidget* Tree() const { return tvSettings; }
+    QLabel* MissingSettingsNote() const { return lblMissingSettings; }
     QPushButton* SaveButton() const { return btnSave; }
     QWidget* Page(TSettingsPage page) const;
     void ShowPage(TSettingsPage page);
@@ -119,6 +121,8 @@ private:
     bool fChanging = false;
 
     QTreeWidget* tvSettings;
+    // What is missing before Pendrel can supervise a server, and what to do about it; hidden when nothing is.
+    QLabel* lblMissingSettings;
     QTreeWidgetItem* fServersNode = nullptr;
     QStackedWidget* fPages;
     std::vector<QWidget*> fPageWidgets;
