@@ -326,6 +326,14 @@ void TFPLSettingsEditor::SetNumber(TFPLSetting setting, int value)
     }
 }
 
+void TFPLSettingsEditor::PutBackDefault(TFPLSetting setting)
+{
+    const ItemPointer pointer = item(setting);
+    if (auto* const* textItem = std::get_if<TConfigStringItem*>(&pointer)) {
+        SetText(setting, (*textItem)->DefaultValue);
+    }
+}
+
 TFieldLeave TFPLSettingsEditor::Leave(TFPLSetting setting)
 {
     if (!editable(setting)) {

@@ -117,6 +117,8 @@ public:
     void SetChecked(TFPLSetting setting, bool checked);
     // The choices (send option, mail attachment, use of other servers).
     void SetNumber(TFPLSetting setting, int value);
+    // The file-name fields' buttons: the built-in name comes back.
+    void PutBackDefault(TFPLSetting setting);
     // Checks the field that was left; a wrong entry is corrected and said.
     TFieldLeave Leave(TFPLSetting setting);
     // The answer Yes to the question of an empty mail recipient or FTP server: the option is switched

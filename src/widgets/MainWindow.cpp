@@ -1,10 +1,12 @@
 #include "MainWindow.h"
 
 #include "orchestration/MainController.h"
+#include "orchestration/RunningFlightPlans.h"
 #include "orchestration/WorkListRunner.h"
 #include "scheduler/Scheduler.h"
 #include "settings/PendrelConfigFile.h"
 #include "widgets/CommandActions.h"
+#include "widgets/FPLEditorWindow.h"
 #include "widgets/SchedulerWindow.h"
 #include "widgets/ServerPanel.h"
 #include "widgets/ServerPanelBinding.h"
@@ -44,10 +46,15 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     for (QAction* entry : {fCommandActions->SchedulerEntry(), fCommandActions->SchedulerButton()}) {
         connect(entry, &QAction::triggered, this, [this] { OpenScheduler(); });
     }
+    for (QAction* entry : {fCommandActions->FlightplanEditorEntry(), fCommandActions->FlightplanEditorButton()}) {
+        connect(entry, &QAction::triggered, this, [this] { OpenFlightplanEditor(); });
+    }
 }
 
 TfrmMain::~TfrmMain()
 {
+    // The editor asks the controller which files its servers hold: it goes first.
+    delete fFPLEditor.data();
     // The scheduler window works on the controller's clock: it goes first, saving what it holds.
     if (fScheduler) {
         fScheduler->OnSave = nullptr;
@@ -59,6 +66,31 @@ TfrmMain::~TfrmMain()
 TfrmScheduler* TfrmMain::SchedulerWindow() const
 {
     return fScheduler.data();
+}
+
+TfrmFPLEditor* TfrmMain::FlightplanEditorWindow() const
+{
+    return fFPLEditor.data();
+}
+
+void TfrmMain::OpenFlightplanEditor(const QString& fileName)
+{
+    if (!fFPLEditor) {
+        if (!fController) {
+            return;
+        }
+        const auto servers = std::make_shared<TRunningFlightPlans>(*fController);
+        TFlightPlanUsage usage{[servers](const QString& file) { return servers->ServerRunning(file); },
+                               [servers](const QString& file) { return servers->ServerOwningList(file); }};
+        fFPLEditor = new TfrmFPLEditor(fController->Config().ConfigFile(), fController->CondorDirectory(),
+                                       std::move(usage));
+    }
+    fFPLEditor->showNormal();
+    fFPLEditor->raise();
+    fFPLEditor->activateWindow();
+    if (!fileName.isEmpty()) {
+        fFPLEditor->OpenFile(fileName);
+    }
 }
 
 void TfrmMain::OpenScheduler()
@@ -243,6 +275,11 @@ TServerPanel* TfrmMain::Panel(int page) const
 
 void TfrmMain::closeEvent(QCloseEvent* event)
 {
+    // The flight plan editor asks about its unsaved changes first; keeping them keeps the program open.
+    if (fFPLEditor && !fFPLEditor->close()) {
+        event->ignore();
+        return;
+    }
     if (fController && fController->CloseNeedsQuestion() &&
         QMessageBox::question(this, u"Question"_s, u"Do you really want to close Pendrel?"_s,
                               QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {

@@ -18,6 +18,7 @@ class TMainController;
 class TServerPanel;
 class TWindowPositionKeeper;
 class TfrmScheduler;
+class TfrmFPLEditor;
 
 // The program's main window: a thin view on the main controller. The first tab "Common Stuff" shows
 // the program log and the line that sends a text to every server; every supervision unit has a tab with
@@ -55,6 +56,11 @@ public:
     void OpenScheduler();
     // The open scheduler window; none while it is closed.
     TfrmScheduler* SchedulerWindow() const;
+    // Opens the flight plan editor, or brings the open one to the front: one at a time. With a file
+    // (a flight plan or a flight-plan list) the editor opens it, asking first about unsaved changes.
+    void OpenFlightplanEditor(const QString& fileName = {});
+    // The open flight plan editor; none while it is closed.
+    TfrmFPLEditor* FlightplanEditorWindow() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -77,4 +83,5 @@ private:
     TCommandActions* fCommandActions;
     // A top-level window of its own that deletes itself when closed.
     QPointer<TfrmScheduler> fScheduler;
+    QPointer<TfrmFPLEditor> fFPLEditor;
 };
