@@ -213,6 +213,10 @@ TEditorResult TFPLEditor::SaveFlightPlan()
         result.Messages << TEditorMessage{u"Attention"_s, u"Settings are not saved! Please fix the errors before."_s};
         return result;
     }
+    // An unchanged file is not written again: it stays as it is, byte for byte.
+    if (!fFlightPlan->Changed() && QFileInfo::exists(fFlightPlan->SettingsFileName())) {
+        return Succeeded();
+    }
     QString error;
     if (!fFlightPlan->Save(error)) {
         return Failed(error);
@@ -296,6 +300,9 @@ TEditorResult TFPLEditor::SaveList()
     }
     if (!ServerOwningList(fList->FileName()).isEmpty()) {
         return RefuseList(fList->FileName());
+    }
+    if (!fList->Changed() && QFileInfo::exists(fList->FileName())) {
+        return Succeeded();
     }
     QString error;
     if (!fList->Save(error)) {

@@ -629,7 +629,9 @@ bool TFPLSettingsEditor::SaveAs(const QString& source, const QString& newFlightP
 QString TFPLSettingsEditor::WithExtension(const QString& fileName, const QString& extension,
                                           const QStringList& accepted)
 {
-    for (const QString& ending : QStringList(accepted) << extension) {
+    QStringList endings = accepted;
+    endings << extension;
+    for (const QString& ending : std::as_const(endings)) {
         if (fileName.endsWith(ending, Qt::CaseInsensitive)) {
             return fileName;
         }

@@ -2,6 +2,7 @@
 
 #include "flightplans/TaskFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -58,7 +59,8 @@ int TFlightPlanListEditor::Add(const QStringList& flightPlans)
 {
     const int first = Count();
     for (const QString& path : flightPlans) {
-        fRows.push_back(RowOf(path));
+        // File choosers answer with "/"; the server program reads the list on Windows.
+        fRows.push_back(RowOf(QDir::toNativeSeparators(path)));
         fChanged = true;
     }
     return first;

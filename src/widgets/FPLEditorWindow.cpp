@@ -334,9 +334,9 @@ bool TfrmFPLEditor::LeaveFile()
         return true;
     }
     const bool yes = AskYesNo(question.Title, question.Text);
-    const bool done = Report(fEditor.AnswerUnsaved(yes));
-    ShowState();
-    return done;
+    const TEditorResult result = fEditor.AnswerUnsaved(yes);
+    ShowPage();
+    return Report(result);
 }
 
 bool TfrmFPLEditor::OpenFile(const QString& fileName)
@@ -344,9 +344,10 @@ bool TfrmFPLEditor::OpenFile(const QString& fileName)
     if (!LeaveFile()) {
         return false;
     }
-    const bool opened = Report(fEditor.Open(fileName));
+    // The pages let go of the old file before a message box can move the focus.
+    const TEditorResult result = fEditor.Open(fileName);
     ShowPage();
-    return opened;
+    return Report(result);
 }
 
 void TfrmFPLEditor::OpenChosenFile()
@@ -357,8 +358,9 @@ void TfrmFPLEditor::OpenChosenFile()
     const QString fileName =
         ChooseOpenFile(u"Please select a flightplan or flightplanlist file"_s, kOpenFilter, fEditor.StartFolder());
     if (!fileName.isEmpty()) {
-        Report(fEditor.Open(fileName));
+        const TEditorResult result = fEditor.Open(fileName);
         ShowPage();
+        Report(result);
     }
 }
 
@@ -370,8 +372,9 @@ void TfrmFPLEditor::NewList()
     const QString fileName = ChooseSaveFile(u"Enter the name for the new flightplan list"_s, kListFilter,
                                             QDir(fEditor.StartFolder()).filePath(u"New Flightplanlist.sfl"_s));
     if (!fileName.isEmpty()) {
-        Report(fEditor.NewList(fileName));
+        const TEditorResult result = fEditor.NewList(fileName);
         ShowPage();
+        Report(result);
     }
 }
 
@@ -443,8 +446,9 @@ void TfrmFPLEditor::SaveListAs()
 void TfrmFPLEditor::DeleteList()
 {
     if (AskYesNo(u"Question"_s, u"Do you really want to delete this flightplanlist?"_s)) {
-        Report(fEditor.DeleteList());
+        const TEditorResult result = fEditor.DeleteList();
         ShowPage();
+        Report(result);
     }
 }
 
