@@ -327,8 +327,17 @@ bool TfrmFPLEditor::Report(const TEditorResult& result)
 
 // --- files ---
 
+void TfrmFPLEditor::FinishTyping()
+{
+    // The save buttons take no focus: a field still being typed in is left first, with its check.
+    if (QWidget* field = focusWidget()) {
+        field->clearFocus();
+    }
+}
+
 bool TfrmFPLEditor::LeaveFile()
 {
+    FinishTyping();
     const TUnsavedQuestion question = fEditor.UnsavedQuestion();
     if (question.Topic == TUnsavedQuestion::Kind::None) {
         return true;
@@ -380,6 +389,7 @@ void TfrmFPLEditor::NewList()
 
 void TfrmFPLEditor::Save()
 {
+    FinishTyping();
     if (fEditor.Page() == TFPLEditorPage::FlightPlan) {
         Report(fEditor.SaveFlightPlan());
     } else if (fEditor.Page() == TFPLEditorPage::FlightPlanList) {
@@ -390,6 +400,7 @@ void TfrmFPLEditor::Save()
 
 void TfrmFPLEditor::SaveAs()
 {
+    FinishTyping();
     if (fEditor.Page() == TFPLEditorPage::FlightPlan) {
         SaveFlightPlanAs();
     } else if (fEditor.Page() == TFPLEditorPage::FlightPlanList) {
@@ -399,6 +410,7 @@ void TfrmFPLEditor::SaveAs()
 
 void TfrmFPLEditor::SaveFlightPlanAs()
 {
+    FinishTyping();
     const QString fileName =
         ChooseSaveFile(u"Enter the new name for this flightplan"_s, kFlightPlanFilter, fEditor.FileName());
     if (!fileName.isEmpty()) {

@@ -60,6 +60,7 @@ private:
     void ShowState();
     void ShowList(int selectRow = -1);
     bool Report(const TEditorResult& result);
+    void FinishTyping();
     // Asks about unsaved changes; false when the editor must stay as it is.
     bool LeaveFile();
     void OpenChosenFile();
