@@ -39,7 +39,7 @@ public:
         Q_UNUSED(caption);
         Q_UNUSED(text);
     }
-    // Opens a flight plan editor window on the flight plan file at path, without waiting for it; each
-    // call opens another window. A view without a screen leaves it alone.
+    // Opens the flight plan editor on the flight plan file at path, without waiting for it. A view
+    // without a screen leaves it alone.
     virtual void OpenFlightPlanEditor(const QString& path) { Q_UNUSED(path); }
 };

@@ -46,6 +46,11 @@ TFieldCheck CheckNumber(TNumberField field, const QString& text)
         check.Value = range.Default;
         return check;
     }
+    return CheckNumber(range, text);
+}
+
+TFieldCheck CheckNumber(const TNumberRange& range, const QString& text)
+{
     const QString between = u"Please use numbers between "_s + QString::number(range.Minimum) + u" and "_s +
                             QString::number(range.Maximum) + u"!"_s;
     bool isNumber = false;

@@ -42,5 +42,7 @@ inline const QString kFieldErrorTitle = QStringLiteral("Error");
 TNumberRange NumberRange(TNumberField field);
 // The server port is also a required text: left empty, it says so.
 TFieldCheck CheckNumber(TNumberField field, const QString& text);
+// The same check for a range of a field of its own.
+TFieldCheck CheckNumber(const TNumberRange& range, const QString& text);
 // An empty text gives defaultText back with the message; any other text stays.
 TFieldCheck CheckRequiredText(const QString& text, const QString& defaultText);

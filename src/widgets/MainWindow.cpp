@@ -1,11 +1,13 @@
 #include "MainWindow.h"
 
 #include "orchestration/MainController.h"
+#include "orchestration/RunningFlightPlans.h"
 #include "orchestration/WorkListRunner.h"
 #include "scheduler/Scheduler.h"
 #include "settings/PendrelConfigFile.h"
 #include "supervision/FrameServer.h"
 #include "widgets/CommandActions.h"
+#include "widgets/FPLEditorWindow.h"
 #include "widgets/PictureIcons.h"
 #include "widgets/SchedulerWindow.h"
 #include "widgets/ServerPanel.h"
@@ -50,10 +52,15 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     for (QAction* entry : {fCommandActions->SchedulerEntry(), fCommandActions->SchedulerButton()}) {
         connect(entry, &QAction::triggered, this, [this] { OpenScheduler(); });
     }
+    for (QAction* entry : {fCommandActions->FlightplanEditorEntry(), fCommandActions->FlightplanEditorButton()}) {
+        connect(entry, &QAction::triggered, this, [this] { OpenFlightPlanEditor({}); });
+    }
 }
 
 TfrmMain::~TfrmMain()
 {
+    // The editor asks the controller which files its servers hold: it goes first.
+    delete fFPLEditor.data();
     // The scheduler window works on the controller's clock: it goes first, saving what it holds.
     if (fScheduler) {
         fScheduler->OnSave = nullptr;
@@ -65,6 +72,31 @@ TfrmMain::~TfrmMain()
 TfrmScheduler* TfrmMain::SchedulerWindow() const
 {
     return fScheduler.data();
+}
+
+TfrmFPLEditor* TfrmMain::FlightplanEditorWindow() const
+{
+    return fFPLEditor.data();
+}
+
+void TfrmMain::OpenFlightPlanEditor(const QString& fileName)
+{
+    if (!fFPLEditor) {
+        if (!fController) {
+            return;
+        }
+        const auto servers = std::make_shared<TRunningFlightPlans>(*fController);
+        TFlightPlanUsage usage{[servers](const QString& file) { return servers->ServerRunning(file); },
+                               [servers](const QString& file) { return servers->ServerOwningList(file); }};
+        fFPLEditor = new TfrmFPLEditor(fController->Config().ConfigFile(), fController->CondorDirectory(),
+                                       std::move(usage));
+    }
+    fFPLEditor->showNormal();
+    fFPLEditor->raise();
+    fFPLEditor->activateWindow();
+    if (!fileName.isEmpty()) {
+        fFPLEditor->OpenFile(fileName);
+    }
 }
 
 void TfrmMain::OpenScheduler()
@@ -217,12 +249,6 @@ void TfrmMain::ShowActiveServerStatus()
                             : QString());
 }
 
-void TfrmMain::OpenFlightPlanEditor(const QString& path)
-{
-    // The editor window comes with its own change; until then the entry opens nothing.
-    Q_UNUSED(path);
-}
-
 void TfrmMain::EnableSendLine()
 {
     const bool active = fController && fController->SomeServerActive();
@@ -274,6 +300,11 @@ TServerPanel* TfrmMain::Panel(int page) const
 
 void TfrmMain::closeEvent(QCloseEvent* event)
 {
+    // The flight plan editor asks about its unsaved changes first; keeping them keeps the program open.
+    if (fFPLEditor && !fFPLEditor->close()) {
+        event->ignore();
+        return;
+    }
     if (fController && fController->CloseNeedsQuestion() &&
         QMessageBox::question(this, u"Question"_s, u"Do you really want to close Pendrel?"_s,
                               QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {

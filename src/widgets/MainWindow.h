@@ -19,6 +19,7 @@ class TMainController;
 class TServerPanel;
 class TWindowPositionKeeper;
 class TfrmScheduler;
+class TfrmFPLEditor;
 
 // The program's main window: a thin view on the main controller. The first tab "Common Stuff" shows
 // the program log and the line that sends a text to every server; every supervision unit has a tab with
@@ -44,8 +45,10 @@ public:
     void CommandStatesChanged() override;
     void ShutdownLabelChanged() override;
     void ShowMessage(const QString& caption, const QString& text) override;
-    // Not built yet: the flight-plan menu's "Properties" ends here.
-    void OpenFlightPlanEditor(const QString& path) override;
+    // Opens the flight plan editor, or brings the open one to the front: one at a time, so that two
+    // editors never save over each other. With a file (a flight plan or a flight-plan list) the editor
+    // opens it, asking first about unsaved changes.
+    void OpenFlightPlanEditor(const QString& fileName) override;
 
     // The size the window opens at on its first start, before the operator placed it.
     static constexpr QSize kFirstSize{1280, 800};
@@ -63,6 +66,8 @@ public:
     void OpenScheduler();
     // The open scheduler window; none while it is closed.
     TfrmScheduler* SchedulerWindow() const;
+    // The open flight plan editor; none while it is closed.
+    TfrmFPLEditor* FlightplanEditorWindow() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -86,4 +91,5 @@ private:
     TCommandActions* fCommandActions;
     // A top-level window of its own that deletes itself when closed.
     QPointer<TfrmScheduler> fScheduler;
+    QPointer<TfrmFPLEditor> fFPLEditor;
 };
