@@ -6,6 +6,8 @@
 #include "serverwindow/WindowRefresh.h"
 #include "settings/DataFolderChooser.h"
 #include "supervision/SendHistory.h"
+#include "web/StatusSnapshot.h"
+#include "core/NotificationEvent.h"
 
 #include <QLockFile>
 #include <QString>
@@ -32,6 +34,7 @@ class TMainView;
 class TPendrelConfigFile;
 class TPortHelper;
 class TPowerAction;
+class TReportingServices;
 class TProcesses;
 class TServerCommands;
 class TTraceLog;
@@ -178,6 +181,8 @@ public:
     // The close was given up (the system refused to power off): the servers are supervised again.
     void ResumeAfterClose();
     bool SaveSettings();
+    // The notifications and the status page; the units report to it.
+    TReportingServices& Reporting() { return *fReporting; }
 
 private:
     bool ChooseDataFolder(const StartOptions& options);
@@ -204,6 +209,8 @@ private:
     void ClearTemp();
     QString DateTimeText() const;
     bool IsCompetitionPartner(const TFrameList& entry, int serverIndex) const;
+    std::vector<TStatusServer> StatusOfServers() const;
+    void ReportProgram(TNotificationKind kind);
 
     // A competition start under way, by the server that asked for it.
     struct TCompetitionStart
@@ -225,6 +232,8 @@ private:
     std::unique_ptr<TCTDBQueueFile> fTaskDatabaseQueue;
     std::unique_ptr<TPortHelper> fPorts;
     std::unique_ptr<TClockTimer> tmrInterval;
+    // Before the units, which report to it, so that it outlives them.
+    std::unique_ptr<TReportingServices> fReporting;
     std::unique_ptr<QLockFile> fInstanceLock;
     std::unique_ptr<TInstanceGuard> fInstanceGuard;
     TWindowRefresh fWindowRefresh;

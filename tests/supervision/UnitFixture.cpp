@@ -28,7 +28,9 @@ void UnitFixture::WriteScenario(int index, const std::string& scenario)
 void UnitFixture::CreateFrame(TServerUnitView* view)
 {
     fUnit = std::make_unique<TframeServer>(
-        TframeServer::Parts{Windows(), Clock(), Waits(), fQuestions, fTranslation, &fSound, view, nullptr}, 0,
+        TframeServer::Parts{Windows(), Clock(), Waits(), fQuestions, fTranslation, &fSound, view, nullptr, nullptr,
+                            fNotifications},
+        0,
         fConfig);
     fUnit->OnRefreshProcessList = [this] {
         TCondorWindow* maps[] = {&fUnit->CondorWindow()};

@@ -35,6 +35,8 @@ enum class TSettingsPage
     MagicFile,
     CondorClub,
     Serverlist,
+    Notifications,
+    StatusPage,
     Advanced,
     VariablesHelp,
 };
