@@ -19,7 +19,9 @@ class QTcpSocket;
 // shows the same and refreshes itself. It listens on 127.0.0.1 unless told otherwise; another address
 // needs an access token of at least 128 bits, given as "?token=" or as "Authorization: Bearer". Only
 // GET and HEAD of those two paths are answered; a request is bounded in size and time, and an error
-// answer is a status with a short word, never a detail of the program.
+// answer is a status with a short word, never a detail of the program. Qt's HttpServer module (6.4)
+// reads a request of any size with no time limit, so the few lines of HTTP this page needs are parsed
+// here, within bounds.
 class TStatusPageServer final : public QObject
 {
 public:

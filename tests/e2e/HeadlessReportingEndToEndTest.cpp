@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QTcpServer>
 
+#include <algorithm>
 #include <csignal>
 
 using namespace Qt::Literals::StringLiterals;
@@ -81,7 +82,11 @@ TEST_F(HeadlessReportingEndToEndTest, StatusPageShowsTheRacesAndTheEventsArePost
             EXPECT_FALSE(pilot[u"name"_s].toString().isEmpty());
             EXPECT_FALSE(pilot[u"state"_s].toString().isEmpty());
         }
-        EXPECT_TRUE(server[u"last_events"_s].toArray().contains(u"Race started."_s)) << reply.Body.constData();
+        // The status lines as the unit's memo shows them, each after its time.
+        const QJsonArray events = server[u"last_events"_s].toArray();
+        EXPECT_TRUE(std::any_of(events.begin(), events.end(),
+                                [](const QJsonValue& line) { return line.toString().endsWith(u"Race started."_s); }))
+            << reply.Body.constData();
     }
     EXPECT_EQ(client.Post(u"http://127.0.0.1:%1/status.json"_s.arg(fPort), "CLOSE"_ba, "text/plain"_ba).Status, 405);
 

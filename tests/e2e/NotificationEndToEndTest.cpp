@@ -54,12 +54,12 @@ TEST_F(NotificationEndToEndTest, ARaceIsReportedFromItsStartToItsEnd)
     ASSERT_TRUE(StartTask(0)) << UnitMemo().toStdString();
     ASSERT_TRUE(SuperviseUntil([&] { return UnitMemoHas(u"CDS is closed."_s); }, 90000)) << UnitMemo().toStdString();
     ASSERT_TRUE(SuperviseUntil([&] { return Received(4) && fNotifier->Idle(); }, 10000));
-    EXPECT_EQ(Posts(), (QStringList{
+    EXPECT_EQ(Posts().join(u'\n').toStdString(), QStringList({
         uR"({"event":"server_started","pilots":0,"server":"Ridge Cup","task":"Sample1"})"_s,
         uR"({"event":"task_loaded","pilots":0,"server":"Ridge Cup","task":"Sample1"})"_s,
         uR"({"event":"race_started","pilots":4,"server":"Ridge Cup","task":"Sample1"})"_s,
         uR"({"event":"race_ended","leader":"Tom","pilots":4,"server":"Ridge Cup","task":"Sample1"})"_s,
-    })) << UnitMemo().toStdString();
+    }).join(u'\n').toStdString()) << UnitMemo().toStdString();
 }
 
 TEST_F(NotificationEndToEndTest, AServerKilledInItsRaceIsReportedClosedOutsideAndItsRaceEnded)
@@ -72,10 +72,10 @@ TEST_F(NotificationEndToEndTest, AServerKilledInItsRaceIsReportedClosedOutsideAn
     const QStringList posts = Posts();
     ASSERT_EQ(posts.size(), 5) << posts.join(u'\n').toStdString();
     EXPECT_TRUE(posts[2].startsWith(uR"({"event":"race_started",)"_s)) << posts[2].toStdString();
-    EXPECT_EQ(posts.mid(3), (QStringList{
+    EXPECT_EQ(posts.mid(3).join(u'\n').toStdString(), QStringList({
         uR"({"event":"server_closed_outside","pilots":4,"server":"Ridge Cup","task":"Sample1"})"_s,
         uR"({"event":"race_ended","pilots":4,"server":"Ridge Cup","task":"Sample1"})"_s,
-    }));
+    }).join(u'\n').toStdString());
 }
 
 } // namespace

@@ -375,6 +375,9 @@ TEST_F(SettingsDialogTest, CheckNowShowsWhatTheVersionCheckFound)
     EXPECT_EQ(status->text(), u"There is a newer version (1.2.0)online!"_s);
 }
 
+// A check box is clicked on its box: a box stretched across its page has empty room at its centre.
+void ClickBox(QCheckBox* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2)); }
+
 TEST_F(SettingsDialogTest, AWebhookTargetIsAddedWithItsEventsAndStoredScrambled)
 {
     TfrmSettings& dialog = OpenDialog();
@@ -384,7 +387,7 @@ TEST_F(SettingsDialogTest, AWebhookTargetIsAddedWithItsEventsAndStoredScrambled)
     QCheckBox* enabled = *std::find_if(checks.begin(), checks.end(), [](QCheckBox* box) {
         return box->text() == u"Send notifications to webhook addresses"_s;
     });
-    QTest::mouseClick(enabled, Qt::LeftButton);
+    ClickBox(enabled);
     const QList<QPushButton*> buttons = page->findChildren<QPushButton*>();
     QPushButton* add = *std::find_if(buttons.begin(), buttons.end(),
                                      [](QPushButton* button) { return button->text() == u"&Add"_s; });
@@ -396,7 +399,7 @@ TEST_F(SettingsDialogTest, AWebhookTargetIsAddedWithItsEventsAndStoredScrambled)
     auto* raceStarted = Find<QCheckBox>(TSettingsPage::Notifications, u"chkEvent_race_started"_s);
     EXPECT_FALSE(raceStarted->isChecked());
     EXPECT_TRUE(Find<QCheckBox>(TSettingsPage::Notifications, u"chkEvent_race_ended"_s)->isChecked());
-    QTest::mouseClick(raceStarted, Qt::LeftButton);
+    ClickBox(raceStarted);
     auto* list = Find<QListWidget>(TSettingsPage::Notifications, u"lstWebhookTargets"_s);
     ASSERT_EQ(list->count(), 1);
     EXPECT_EQ(list->item(0)->text(), u"https://hooks.example.net/********"_s);
@@ -419,7 +422,7 @@ TEST_F(SettingsDialogTest, StatusPageOnAnotherAddressSaysItNeedsTheTokenUntilOne
     QWidget* page = dialog.Page(TSettingsPage::StatusPage);
     QCheckBox* enabled = page->findChildren<QCheckBox*>().value(0);
     ASSERT_NE(enabled, nullptr);
-    QTest::mouseClick(enabled, Qt::LeftButton);
+    ClickBox(enabled);
     auto* address = Find<QLineEdit>(TSettingsPage::StatusPage, u"edStatusAddress"_s);
     EXPECT_EQ(address->text(), u"127.0.0.1"_s);
     auto* problem = Find<QLabel>(TSettingsPage::StatusPage, u"lblStatusPageProblem"_s);
