@@ -36,8 +36,6 @@ public:
     QString UnitMemo() const { return fUnit->StatusMemo().join(u'\n'); }
 
     std::unique_ptr<TframeServer> fUnit;
-    // Where the unit made by CreateFrame reports its notifications; none: nowhere.
-    TNotificationSink* fNotifications = nullptr;
     std::vector<std::pair<int, QString>> fEvents;
     std::vector<int> fUnitStatusChanges;
     int fConfigRefreshes = 0;
