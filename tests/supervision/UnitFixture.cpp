@@ -30,6 +30,10 @@ void UnitFixture::CreateFrame(TServerUnitView* view)
     fUnit = std::make_unique<TframeServer>(
         TframeServer::Parts{Windows(), Clock(), Waits(), fQuestions, fTranslation, &fSound, view, nullptr}, 0,
         fConfig);
+    fUnit->OnRefreshProcessList = [this] {
+        TCondorWindow* maps[] = {&fUnit->CondorWindow()};
+        fRefresh.GetAllWindowHandles(*fProcesses, maps);
+    };
     fUnit->OnAddEvent = [this](int event, const QString& text) { fEvents.emplace_back(event, text); };
     fUnit->OnNewServerStatus = [this](int status, int) { fUnitStatusChanges.push_back(status); };
     fUnit->OnGiveMeTheConfig = [this](TConfiguration& config) {
