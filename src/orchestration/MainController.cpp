@@ -7,6 +7,7 @@
 #include "core/TraceLog.h"
 #include "orchestration/MainView.h"
 #include "orchestration/PowerAction.h"
+#include "orchestration/ReportingServices.h"
 #include "orchestration/ServerCommands.h"
 #include "orchestration/WorkListRunner.h"
 #include "platform/Clock.h"
@@ -18,6 +19,7 @@
 #include "settings/PendrelConfigFile.h"
 #include "supervision/ClockTimer.h"
 #include "supervision/FrameServer.h"
+#include "supervision/UnitStatus.h"
 #include "supervision/UserQuestions.h"
 
 #include <QDir>
@@ -61,6 +63,9 @@ TAsyncTask<bool> ReportOutcome(TAsyncTask<bool> start, std::shared_ptr<std::opti
 TMainController::TMainController(Parts parts)
     : fParts(parts),
       tmrInterval(std::make_unique<TClockTimer>(parts.Clock, 1000, [this] { tmrIntervalTimer(); })),
+      fReporting(std::make_unique<TReportingServices>(
+          parts.Clock, [this] { return StatusOfServers(); },
+          [this](const QString& line) { WriteText(QString(), line); })),
       fCommands(std::make_unique<TServerCommands>(*this, parts.Waits, parts.Questions)),
       fPowerAction(std::make_unique<TPowerAction>(*this, parts.Clock, parts.Power))
 {
@@ -136,7 +141,28 @@ bool TMainController::Start(const StartOptions& options)
     fCommands->LoadMenu();
     fPowerAction->DoButtonAndLabelStuff();
     CreateWorkList();
+    fReporting->Apply(fConfig->Configuration);
+    ReportProgram(TNotificationKind::ProgramStarted);
     return true;
+}
+
+void TMainController::ReportProgram(TNotificationKind kind)
+{
+    TNotificationEvent event;
+    event.Kind = kind;
+    event.UtcMilliseconds = fParts.Clock.utcMilliseconds();
+    fReporting->Notify(event);
+}
+
+std::vector<TStatusServer> TMainController::StatusOfServers() const
+{
+    std::vector<TStatusServer> servers;
+    for (const TFrameList& entry : fFrameList) {
+        if (entry.ServerFrame && entry.ServerIndex >= 0) {
+            servers.push_back(UnitStatus(*entry.ServerFrame));
+        }
+    }
+    return servers;
 }
 
 void TMainController::CreateWorkList()
@@ -429,6 +455,7 @@ void TMainController::RunSetup()
         if (fWorkList) {
             fWorkList->CreateMagicFileFTP();
         }
+        fReporting->Apply(fConfig->Configuration);
     }
     if (!fConfig->Configuration.DedicatedServers.empty() && !tmrInterval->Enabled() && !fNoSettings) {
         tmrInterval->Start();
@@ -484,7 +511,7 @@ void TMainController::CreateFrame(int frameIndex, int serverIndex)
     }
     entry.ServerFrame = std::make_unique<TframeServer>(
         TframeServer::Parts{fParts.Windows, fParts.Clock, fParts.Waits, fParts.Questions, *fCondorTranslation,
-                            fParts.Sound, view, &fServerlistServices, fTaskDatabaseQueue.get()},
+                            fParts.Sound, view, &fServerlistServices, fTaskDatabaseQueue.get(), fReporting.get()},
         serverIndex, *fConfig);
     ConnectFrame(*entry.ServerFrame);
     entry.ServerFrame->LoadConfig(*fConfig, serverIndex, true);
@@ -652,6 +679,7 @@ void TMainController::PollTimers()
 {
     tmrInterval->Poll();
     fPowerAction->PollTimers();
+    fReporting->PollTimers();
     for (TFrameList& entry : fFrameList) {
         if (entry.ServerFrame) {
             entry.ServerFrame->PollTimers();
@@ -867,6 +895,10 @@ bool TMainController::CloseNeedsQuestion() const
 
 bool TMainController::CloseServersStep()
 {
+    if (!fClosing) {
+        // Told while the servers close, so that the post has their closing time to go out.
+        ReportProgram(TNotificationKind::ProgramClosing);
+    }
     fClosing = true;
     tmrInterval->Stop();
     bool allClosed = true;

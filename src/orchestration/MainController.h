@@ -7,6 +7,8 @@
 #include "settings/DataFolderChooser.h"
 #include "supervision/SendHistory.h"
 #include "supervision/ServerlistPublishing.h"
+#include "web/StatusSnapshot.h"
+#include "core/NotificationEvent.h"
 
 #include <QLockFile>
 #include <QString>
@@ -33,6 +35,7 @@ class TMainView;
 class TPendrelConfigFile;
 class TPortHelper;
 class TPowerAction;
+class TReportingServices;
 class TProcesses;
 class TServerCommands;
 class TTraceLog;
@@ -179,6 +182,8 @@ public:
     // The close was given up (the system refused to power off): the servers are supervised again.
     void ResumeAfterClose();
     bool SaveSettings();
+    // The notifications and the status page; the units report to it.
+    TReportingServices& Reporting() { return *fReporting; }
 
 private:
     bool ChooseDataFolder(const StartOptions& options);
@@ -205,6 +210,8 @@ private:
     void ClearTemp();
     QString DateTimeText() const;
     bool IsCompetitionPartner(const TFrameList& entry, int serverIndex) const;
+    std::vector<TStatusServer> StatusOfServers() const;
+    void ReportProgram(TNotificationKind kind);
 
     // A competition start under way, by the server that asked for it.
     struct TCompetitionStart
@@ -228,6 +235,8 @@ private:
     TServerlistServices fServerlistServices{&fParts.Registry, {}};
     std::unique_ptr<TPortHelper> fPorts;
     std::unique_ptr<TClockTimer> tmrInterval;
+    // Before the units, which report to it, so that it outlives them.
+    std::unique_ptr<TReportingServices> fReporting;
     std::unique_ptr<QLockFile> fInstanceLock;
     std::unique_ptr<TInstanceGuard> fInstanceGuard;
     TWindowRefresh fWindowRefresh;

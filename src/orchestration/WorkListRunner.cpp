@@ -6,7 +6,9 @@
 #include "orchestration/MagicLine.h"
 #include "orchestration/MainController.h"
 #include "orchestration/PowerAction.h"
+#include "orchestration/ReportingServices.h"
 #include "orchestration/WorkListStore.h"
+#include "platform/Clock.h"
 #include "scheduler/Scheduler.h"
 #include "settings/PendrelConfigFile.h"
 #include "supervision/FrameServer.h"
@@ -55,6 +57,34 @@ TDateTime TWorkListRunner::Now() const
 void TWorkListRunner::Write(int origin, const QString& text)
 {
     fController.WriteText(GetOrigin(origin), text);
+    if (text.startsWith(u"[ERROR]"_s, Qt::CaseInsensitive) || text.contains(u" is skipped"_s)) {
+        fRefusal = text;
+    }
+    if (origin == 0 && text.contains(u" is skipped"_s)) {
+        Report(TNotificationKind::RemoteCommandRefused, text);
+        fRefusal.clear();
+    }
+}
+
+void TWorkListRunner::Report(TNotificationKind kind, const QString& detail)
+{
+    TNotificationEvent event;
+    event.Kind = kind;
+    event.UtcMilliseconds = fClock.utcMilliseconds();
+    event.Detail = detail;
+    fController.Reporting().Notify(event);
+}
+
+void TWorkListRunner::ReportCarriedOut(const TWorkList& entry)
+{
+    const QString what = QStringList{entry.Action, entry.What}.join(u' ').trimmed();
+    if (entry.Origin == 1) {
+        Report(TNotificationKind::ScheduledActionRun, fRefusal.isEmpty() ? what : what + u": "_s + fRefusal);
+    } else if (entry.Origin == 0) {
+        Report(fRefusal.isEmpty() ? TNotificationKind::RemoteCommandDone : TNotificationKind::RemoteCommandRefused,
+               fRefusal.isEmpty() ? what : what + u": "_s + fRefusal);
+    }
+    fRefusal.clear();
 }
 
 void TWorkListRunner::Append(TWorkList entry)
@@ -492,6 +522,9 @@ void TWorkListRunner::OnPrepareNextTaskStart(int serverIndex)
 
 void TWorkListRunner::Remove(std::size_t index)
 {
+    if (index < fWorkList.size()) {
+        ReportCarriedOut(fWorkList[index]);
+    }
     DeleteFromWorkList(static_cast<int>(index));
 }
 

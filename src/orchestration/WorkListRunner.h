@@ -4,6 +4,7 @@
 #include "orchestration/MagicFile.h"
 #include "orchestration/UnitCommands.h"
 #include "orchestration/WorkList.h"
+#include "core/NotificationEvent.h"
 
 #include <QString>
 
@@ -86,6 +87,9 @@ private:
     QString DisplayName(const TFrameList& frame) const;
     bool AnyOperationRunning() const;
     void Write(int origin, const QString& text);
+    // Carried-out and refused remote commands and scheduled actions are reported as notifications.
+    void Report(TNotificationKind kind, const QString& detail);
+    void ReportCarriedOut(const TWorkList& entry);
     TDateTime Now() const;
 
     TMainController& fController;
@@ -97,4 +101,5 @@ private:
     std::unique_ptr<TFlightPlanFetcher> fFlightPlans;
     std::unique_ptr<TMagicFileFTP> fMagicFileFTP;
     int fNextId = 1;
+    QString fRefusal; // the error written for the entry being carried out
 };

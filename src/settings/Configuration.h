@@ -2,6 +2,7 @@
 
 #include "core/StringArray.h"
 #include "settings/DedicatedServerConfig.h"
+#include "settings/NotificationConfig.h"
 #include "settings/ServiceAddresses.h"
 
 #include <QString>
@@ -186,6 +187,8 @@ struct TConfiguration
     TStringArray OpenPorts;
     bool UseAppDir = false;
     TServiceAddresses ServiceAddresses;
+    TNotificationsConfig Notifications;
+    TStatusPageConfig StatusPage;
 
     bool operator==(const TConfiguration&) const = default;
 };

@@ -287,6 +287,22 @@ const TIniField<T> kServiceAddressFields[] = {
     {u"ServiceAddresses"_s, u"PublicServerlist"_s, &T::PublicServerlist},
 };
 
+using N = TWebhookTargetConfig;
+const TIniField<TNotificationsConfig> kNotificationsHeadFields[] = {
+    {u"Notifications"_s, u"Enabled"_s, &TNotificationsConfig::Enabled}};
+const TIniField<N> kWebhookTargetFields[] = {
+    {{}, u"Url"_s, &N::Url, 1, TIniField<N>::Form::Scrambled},
+    {{}, u"Events"_s, &N::Events},
+    {{}, u"Template"_s, &N::Template, 1, TIniField<N>::Form::OneLine},
+};
+using G = TStatusPageConfig;
+const TIniField<G> kStatusPageFields[] = {
+    {u"StatusPage"_s, u"Enabled"_s, &G::Enabled},
+    {u"StatusPage"_s, u"Address"_s, &G::Address},
+    {u"StatusPage"_s, u"Port"_s, &G::Port},
+    {u"StatusPage"_s, u"AccessToken"_s, &G::AccessToken, 1, TIniField<G>::Form::Scrambled},
+};
+
 // --- the lists ---
 
 QString serverSection(int index) { return u"Server"_s + QString::number(index); }
@@ -427,6 +443,33 @@ TSettingsPart serverlistsPart()
     };
 }
 
+QString webhookSection(int index) { return u"Notification"_s + QString::number(index); }
+
+TSettingsPart webhookTargetsPart()
+{
+    return {
+        [](const TIniDocument& ini, TConfiguration& config, const Defaults&) {
+            auto& targets = config.Notifications.Targets;
+            targets.clear();
+            for (const std::int32_t i : IniElementsToRead(ini.readInteger(u"Notifications"_s, kCount, 0),
+                                                          ini.sectionNames(), u"Notification"_s)) {
+                TWebhookTargetConfig target;
+                ReadIniFields<N>(ini, kWebhookTargetFields, target, TIniPlace::InSection(webhookSection(i)));
+                targets.push_back(target);
+            }
+        },
+        [](TIniDocument& ini, const TConfiguration& config) {
+            const auto& targets = config.Notifications.Targets;
+            eraseSurplusSections(ini, u"Notifications"_s, u"Notification"_s, static_cast<qsizetype>(targets.size()));
+            for (std::size_t i = 0; i < targets.size(); ++i) {
+                WriteIniFields<N>(ini, kWebhookTargetFields, targets[i],
+                                  TIniPlace::InSection(webhookSection(static_cast<int>(i))));
+            }
+        },
+        [](TConfiguration& config) { config.Notifications.Targets.clear(); },
+    };
+}
+
 TSettingsPart openPortsPart()
 {
     return {
@@ -474,6 +517,10 @@ const std::vector<TSettingsPart>& settingsParts()
         openPortsPart(),
         fieldsPart<C>(kUseAppDirFields, whole),
         fieldsPart<T>(kServiceAddressFields, [](C& c) -> T& { return c.ServiceAddresses; }),
+        fieldsPart<TNotificationsConfig>(kNotificationsHeadFields,
+                                         [](C& c) -> TNotificationsConfig& { return c.Notifications; }),
+        webhookTargetsPart(),
+        fieldsPart<G>(kStatusPageFields, [](C& c) -> G& { return c.StatusPage; }),
     };
     return parts;
 }

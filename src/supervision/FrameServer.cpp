@@ -195,7 +195,14 @@ void TframeServer::ConnectLogs()
     fLogDelivery = std::make_unique<TLogDelivery>(TLogDelivery::TParts{
         fParts.Clock, [this]() -> const TLogfileConfig& { return fConfig.Configuration.Logfile; },
         [this](const QString& pattern) { return fLogs->GetFullFilename(pattern, false); },
-        [this](const QString& line) { WriteText(line); }});
+        [this](const QString& line) {
+            WriteText(line);
+            // The headline of a failed delivery; the server's own message after it may quote an account.
+            if (line.startsWith(u"[Error] "_s) && !line.startsWith(u"[Error] Message: "_s) &&
+                !line.startsWith(u"[Error] Errormessage: "_s)) {
+                Notify(TNotificationKind::DeliveryFailed, line.mid(8));
+            }
+        }});
     fLogs->OnSendLogfiles = [this](const QString& logFile, const QString& raceResultFile) {
         fLogDelivery->SendLogfiles(logFile, raceResultFile);
     };
@@ -430,11 +437,46 @@ void TframeServer::StatusChanged(int newStatus)
         fDisplay.SendLineEnabled = false;
     }
     PublishDisplay();
+    NotifyStatusChange(newStatus);
     if (OnNewServerStatus) {
         OnNewServerStatus(newStatus, fServerIndex);
     }
     UpdateServerList();
     fTimes.ChangeStartServer();
+}
+
+void TframeServer::Notify(TNotificationKind kind, const QString& detail)
+{
+    if (!fParts.Notifications) {
+        return;
+    }
+    TNotificationEvent event;
+    event.Kind = kind;
+    event.UtcMilliseconds = fParts.Clock.utcMilliseconds();
+    if (const TDedicatedServerConfig* server = Server()) {
+        event.Server = server->ServerName;
+    }
+    event.Task = fTasklist->GetTaskName(fTasklist->GetActiveTask(false));
+    event.Leader = fDisplay.Leader;
+    event.Pilots = fUserList->Count();
+    event.Detail = detail;
+    fParts.Notifications->Notify(event);
+}
+
+void TframeServer::NotifyStatusChange(int newStatus)
+{
+    const int oldStatus = fNotifiedStatus;
+    fNotifiedStatus = newStatus;
+    if (oldStatus == 0 && newStatus > 0) {
+        Notify(TNotificationKind::ServerStarted);
+    }
+    if (oldStatus < 2 && newStatus >= 2) {
+        Notify(TNotificationKind::TaskLoaded);
+    }
+    if (oldStatus < 4 && newStatus == 4 && !fRaceNotified) {
+        fRaceNotified = true;
+        Notify(TNotificationKind::RaceStarted);
+    }
 }
 
 void TframeServer::TaskSelectionChanged()
@@ -602,7 +644,11 @@ TAsyncTask<bool> TframeServer::CloseAndStartNext()
     }
     TCompetitionVariables defaults;
     InitCompetitionVariables(defaults);
-    co_return co_await fLifecycle->StartDedicatedServer(defaults, next, QString(), false, false);
+    const bool started = co_await fLifecycle->StartDedicatedServer(defaults, next, QString(), false, false);
+    if (started) {
+        Notify(TNotificationKind::ServerRestarted, fTasklist->GetTaskName(next));
+    }
+    co_return started;
 }
 
 void TframeServer::ServerDoesNotRespond()
@@ -617,6 +663,7 @@ void TframeServer::ServerDoesNotRespond()
     }
     if (!fNotRespondingWarned) {
         fNotRespondingWarned = true;
+        Notify(TNotificationKind::ServerNotResponding);
         WriteText(u"[Warning] The server does not respond (since %1). Its task and files are kept until it "
                   "answers again."_s.arg(GetCurrentTime(fParts.Clock, fConfig.Configuration.UseUTC)
                                              .addSeconds(-(now - *fNotRespondingSince) / 1000.0)
@@ -641,6 +688,7 @@ void TframeServer::ServerRespondsAgain()
     if (fNotRespondingWarned) {
         const std::uint32_t seconds = (fParts.Clock.tickCount() - *fNotRespondingSince) / 1000U;
         WriteText(u"The server responds again after %1 seconds."_s.arg(seconds));
+        Notify(TNotificationKind::ServerRespondingAgain, u"after %1 seconds"_s.arg(seconds));
     }
     ForgetNotResponding();
 }
@@ -657,6 +705,7 @@ void TframeServer::ServerHasGone(int& status)
     ForgetNotResponding();
     if (status > 0) {
         WriteText(u"CDS is closed outside."_s);
+        Notify(TNotificationKind::ServerClosedOutside);
         if (fHostIni->NeedToRestore()) {
             fHostIni->Restore();
         }
@@ -873,6 +922,11 @@ void TframeServer::tmrNotTalkingTimerTimer()
 void TframeServer::DoWorkForTaskStop(int status)
 {
     Q_UNUSED(status);
+    if (fRaceNotified) {
+        // Before the task's fields are cleared: the leader and the pilots are the race's.
+        fRaceNotified = false;
+        Notify(TNotificationKind::RaceEnded);
+    }
     SaveLogfile();
     SendCTDB();
     fJoinIsRunning = false;

@@ -3,6 +3,7 @@
 #include "core/CompetitionVariables.h"
 #include "core/DateTime.h"
 #include "core/ListBoxView.h"
+#include "core/NotificationSink.h"
 #include "serverwindow/CondorWindow.h"
 #include "settings/CDSConfigFile.h"
 #include "settings/PendrelConfigFile.h"
@@ -65,6 +66,8 @@ public:
         // Where unanswered task database uploads are kept, shared by all units; none: the unit keeps
         // its own in the settings folder.
         TCTDBQueueFile* TaskDatabaseQueue = nullptr;
+        // Where the unit reports what an operator who is not watching wants to hear of; none: nothing.
+        TNotificationSink* Notifications = nullptr;
     };
 
     static inline const QString kStopjoinIn = QStringLiteral("Stopjoin in:");
@@ -217,6 +220,8 @@ private:
     void ServerRespondsAgain();
     void ForgetNotResponding();
     void StatusChanged(int newStatus);
+    void Notify(TNotificationKind kind, const QString& detail = {});
+    void NotifyStatusChange(int newStatus);
     void RestartOnNextFlightPlan();
     TAsyncTask<bool> CloseAndStartNext();
     void RaceStartLine(const QString& value);
@@ -273,6 +278,8 @@ private:
     bool fKickSent = false; // the close countdown kicked the pilots, who have not all left yet
     QString fOldLeaderForServerlist;
     QString fOldFlownDistanceForServerlist;
+    int fNotifiedStatus = 0;
+    bool fRaceNotified = false; // a race start was reported and its end is not yet
 
     TServerUnitDisplay fDisplay;
     TServerUnitDisplay fShownDisplay;

@@ -107,6 +107,11 @@ TConfiguration changedConfiguration(const TPendrelConfigFile& file)
                           u"https://sim.example.net"_s,       u"https://forum.example.net"_s,
                           u"https://contests.example.net"_s,  u"https://community.example.net"_s,
                           u"https://lists.example.net/php/getip.php"_s, u"https://sim.example.net/serverlist.php"_s};
+    c.Notifications.Enabled = true;
+    c.Notifications.Targets = {{u"https://hooks.example.net/T1/secretpath"_s, u"race_started,race_ended"_s, {}},
+                               {u"https://chat.example.net/x?token=abc"_s, u"server_closed_outside"_s,
+                                u"%server%:\r\n%event%"_s}};
+    c.StatusPage = {true, u"0.0.0.0"_s, 8181, u"00112233445566778899aabbccddeeff"_s};
     return c;
 }
 
@@ -189,7 +194,8 @@ TEST_F(PendrelConfigFileTest, FreshFilesHaveTheirSectionsInTheFileOrder)
                            u"Logfile"_s, u"MagicFile"_s, u"AutomaticText"_s, u"PeriodicalText"_s, u"BadWords"_s,
                            u"ForceClosingWarning"_s, u"CloseServerAfterAllLanding"_s, u"Scheduler"_s, u"CTDB"_s,
                            u"AlternativeServerlist"_s, u"AlternativeServerlist0"_s, u"AlternativeServerlist1"_s,
-                           u"AdvancedOptions"_s, u"OpenPorts"_s, u"ServiceAddresses"_s}));
+                           u"AdvancedOptions"_s, u"OpenPorts"_s, u"ServiceAddresses"_s, u"Notifications"_s,
+                           u"Notification0"_s, u"Notification1"_s, u"StatusPage"_s}));
 }
 
 TEST_F(PendrelConfigFileTest, ListsWithTheirOwnReadingRules)
@@ -488,4 +494,28 @@ TEST(PendrelConfigFileRecords, WhereTheSettingsFileSaysTheSettingsLive)
     EXPECT_EQ(file.CheckAppDirUse(), 2);
     writeBytes(file.ConfigFile(), "\xEF\xBB\xBF[Options]\r\n");
     EXPECT_EQ(file.CheckAppDirUse(), 2);
+}
+
+TEST_F(PendrelConfigFileTest, WebhookAddressesAndTheAccessTokenAreStoredScrambled)
+{
+    TPendrelConfigFile defaults(fFolder.path(), false);
+    TConfiguration c = defaults.DefaultConfig();
+    EXPECT_FALSE(c.Notifications.Enabled);
+    EXPECT_FALSE(c.StatusPage.Enabled);
+    EXPECT_EQ(c.StatusPage.Address, u"127.0.0.1"_s);
+    c.Notifications.Enabled = true;
+    c.Notifications.Targets = {{u"https://hooks.example.net/T1/secretpath"_s, u"race_ended"_s, u"%server%"_s}};
+    c.StatusPage.Enabled = true;
+    c.StatusPage.AccessToken = u"00112233445566778899aabbccddeeff"_s;
+    save(c);
+    const QByteArray bytes = readBytes(fileName());
+    EXPECT_FALSE(bytes.contains("secretpath") || bytes.contains("hooks.example.net")) << bytes.constData();
+    EXPECT_FALSE(bytes.contains("00112233445566778899aabbccddeeff"));
+    EXPECT_TRUE(bytes.contains("[Notification0]\r\nUrl=" + ScrambleTextBytes(u"https://hooks.example.net/T1/secretpath"_s) +
+                               "\r\nEvents=race_ended\r\nTemplate=%server%\r\n"))
+        << bytes.constData();
+    EXPECT_TRUE(bytes.contains("[StatusPage]\r\nEnabled=1\r\nAddress=127.0.0.1\r\nPort=8080\r\nAccessToken=" +
+                               ScrambleTextBytes(u"00112233445566778899aabbccddeeff"_s)));
+    EXPECT_EQ(load().Notifications, c.Notifications);
+    EXPECT_EQ(load().StatusPage, c.StatusPage);
 }

@@ -14,12 +14,15 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <memory>
 
 using namespace Qt::Literals::StringLiterals;
@@ -273,7 +276,8 @@ TEST_F(SettingsDialogTest, EveryPageFitsTheSmallScreenAndIsPhotographed)
         {TSettingsPage::Closing, u"closing"_s},           {TSettingsPage::Scheduler, u"scheduler"_s},
         {TSettingsPage::MagicFile, u"magic-file"_s},      {TSettingsPage::CondorClub, u"condor-club"_s},
         {TSettingsPage::Serverlist, u"serverlist"_s},     {TSettingsPage::Advanced, u"advanced"_s},
-        {TSettingsPage::VariablesHelp, u"variables-help"_s}};
+        {TSettingsPage::VariablesHelp, u"variables-help"_s}, {TSettingsPage::Notifications, u"notifications"_s},
+        {TSettingsPage::StatusPage, u"status-page"_s}};
     for (const auto& [page, name] : pages) {
         if (page == TSettingsPage::Server) {
             dialog.ShowServer(0);
@@ -369,6 +373,74 @@ TEST_F(SettingsDialogTest, CheckNowShowsWhatTheVersionCheckFound)
     EXPECT_EQ(status->text(), u"Checking ..."_s);
     pending({TVersionCheckOutcome::Kind::Newer, u"1.2.0"_s});
     EXPECT_EQ(status->text(), u"There is a newer version (1.2.0)online!"_s);
+}
+
+// A check box is clicked on its box: a box stretched across its page has empty room at its centre.
+void ClickBox(QCheckBox* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2)); }
+
+TEST_F(SettingsDialogTest, AWebhookTargetIsAddedWithItsEventsAndStoredScrambled)
+{
+    TfrmSettings& dialog = OpenDialog();
+    dialog.ShowPage(TSettingsPage::Notifications);
+    QWidget* page = dialog.Page(TSettingsPage::Notifications);
+    const QList<QCheckBox*> checks = page->findChildren<QCheckBox*>();
+    QCheckBox* enabled = *std::find_if(checks.begin(), checks.end(), [](QCheckBox* box) {
+        return box->text() == u"Send notifications to webhook addresses"_s;
+    });
+    ClickBox(enabled);
+    const QList<QPushButton*> buttons = page->findChildren<QPushButton*>();
+    QPushButton* add = *std::find_if(buttons.begin(), buttons.end(),
+                                     [](QPushButton* button) { return button->text() == u"&Add"_s; });
+    QTest::mouseClick(add, Qt::LeftButton);
+    auto* url = Find<QLineEdit>(TSettingsPage::Notifications, u"edWebhookUrl"_s);
+    ASSERT_TRUE(url->isEnabled());
+    EXPECT_EQ(url->echoMode(), QLineEdit::Password);
+    TypeOver(url, u"https://hooks.example.net/T1/secretpath"_s);
+    auto* raceStarted = Find<QCheckBox>(TSettingsPage::Notifications, u"chkEvent_race_started"_s);
+    EXPECT_FALSE(raceStarted->isChecked());
+    EXPECT_TRUE(Find<QCheckBox>(TSettingsPage::Notifications, u"chkEvent_race_ended"_s)->isChecked());
+    ClickBox(raceStarted);
+    auto* list = Find<QListWidget>(TSettingsPage::Notifications, u"lstWebhookTargets"_s);
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->item(0)->text(), u"https://hooks.example.net/********"_s);
+    QTest::mouseClick(dialog.SaveButton(), Qt::LeftButton);
+
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    const TNotificationsConfig saved = TPendrelConfigFile(SettingsDirectory(), true).Configuration.Notifications;
+    EXPECT_TRUE(saved.Enabled);
+    ASSERT_EQ(saved.Targets.size(), 1U);
+    EXPECT_EQ(saved.Targets[0].Url.Reveal(), u"https://hooks.example.net/T1/secretpath"_s);
+    EXPECT_EQ(saved.Targets[0].Events,
+              u"race_started,race_ended,server_closed_outside,server_not_responding,delivery_failed"_s);
+    EXPECT_FALSE(readBytes(SettingsFile()).contains("secretpath"));
+}
+
+TEST_F(SettingsDialogTest, StatusPageOnAnotherAddressSaysItNeedsTheTokenUntilOneIsMade)
+{
+    TfrmSettings& dialog = OpenDialog();
+    dialog.ShowPage(TSettingsPage::StatusPage);
+    QWidget* page = dialog.Page(TSettingsPage::StatusPage);
+    QCheckBox* enabled = page->findChildren<QCheckBox*>().value(0);
+    ASSERT_NE(enabled, nullptr);
+    ClickBox(enabled);
+    auto* address = Find<QLineEdit>(TSettingsPage::StatusPage, u"edStatusAddress"_s);
+    EXPECT_EQ(address->text(), u"127.0.0.1"_s);
+    auto* problem = Find<QLabel>(TSettingsPage::StatusPage, u"lblStatusPageProblem"_s);
+    EXPECT_TRUE(problem->text().isEmpty());
+    TypeOver(address, u"0.0.0.0"_s);
+    QTest::keyClick(address, Qt::Key_Tab);
+    EXPECT_TRUE(problem->text().contains(u"needs an access token"_s)) << problem->text().toStdString();
+    const QList<QPushButton*> buttons = page->findChildren<QPushButton*>();
+    QPushButton* token = *std::find_if(buttons.begin(), buttons.end(),
+                                       [](QPushButton* button) { return button->text() == u"New token"_s; });
+    QTest::mouseClick(token, Qt::LeftButton);
+    EXPECT_TRUE(problem->text().isEmpty()) << problem->text().toStdString();
+    EXPECT_EQ(Find<QLineEdit>(TSettingsPage::StatusPage, u"edStatusToken"_s)->text().size(), 32);
+    QTest::mouseClick(dialog.SaveButton(), Qt::LeftButton);
+    const TStatusPageConfig saved = TPendrelConfigFile(SettingsDirectory(), true).Configuration.StatusPage;
+    EXPECT_TRUE(saved.Enabled);
+    EXPECT_EQ(saved.Address, u"0.0.0.0"_s);
+    EXPECT_EQ(saved.AccessToken.Reveal().size(), 32);
 }
 
 } // namespace

@@ -184,6 +184,8 @@ void TfrmSettings::CreateTree()
     AddNode(nullptr, u"Magic file"_s, TSettingsPage::MagicFile);
     AddNode(nullptr, u"Condor Club"_s, TSettingsPage::CondorClub);
     AddNode(nullptr, u"Serverlist"_s, TSettingsPage::Serverlist);
+    AddNode(nullptr, u"Notifications"_s, TSettingsPage::Notifications);
+    AddNode(nullptr, u"Status page"_s, TSettingsPage::StatusPage);
     AddNode(nullptr, u"Advanced settings"_s, TSettingsPage::Advanced);
     AddNode(nullptr, u"Variables help"_s, TSettingsPage::VariablesHelp);
 
@@ -202,6 +204,8 @@ void TfrmSettings::CreateTree()
     AddPage(TSettingsPage::MagicFile, CreateMagicFilePage(context));
     AddPage(TSettingsPage::CondorClub, CreateCondorClubPage(context));
     AddPage(TSettingsPage::Serverlist, CreateServerlistPage(context));
+    AddPage(TSettingsPage::Notifications, CreateNotificationsPage(context));
+    AddPage(TSettingsPage::StatusPage, CreateStatusPagePage(context));
     AddPage(TSettingsPage::Advanced, CreateAdvancedPage(context));
     AddPage(TSettingsPage::VariablesHelp, CreateVariablesHelpPage(context));
     FillServerNodes();

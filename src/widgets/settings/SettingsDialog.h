@@ -36,6 +36,8 @@ enum class TSettingsPage
     MagicFile,
     CondorClub,
     Serverlist,
+    Notifications,
+    StatusPage,
     Advanced,
     VariablesHelp,
 };

@@ -22,6 +22,8 @@ QWidget* CreateSchedulerPage(TSettingsPageContext& context);
 QWidget* CreateMagicFilePage(TSettingsPageContext& context);
 QWidget* CreateCondorClubPage(TSettingsPageContext& context);
 QWidget* CreateServerlistPage(TSettingsPageContext& context);
+QWidget* CreateNotificationsPage(TSettingsPageContext& context);
+QWidget* CreateStatusPagePage(TSettingsPageContext& context);
 QWidget* CreateAdvancedPage(TSettingsPageContext& context);
 QWidget* CreateVariablesHelpPage(TSettingsPageContext& context);
 
