@@ -9,6 +9,7 @@
 #include "settings/WindowPositionConfig.h"
 #include "supervision/RaceResultFiles.h"
 #include "supervision/ServerListHooks.h"
+#include "supervision/StatusFieldNumbers.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -27,32 +28,8 @@ QDateTime UtcNow(const platform::Clock& clock)
     return QDateTime::fromMSecsSinceEpoch(clock.utcMilliseconds(), Qt::UTC);
 }
 
-// A countdown written as hours, minutes and seconds separated by colons; anything else counts 0.
-int CountdownSeconds(const QString& countdown)
-{
-    const QStringList parts = countdown.trimmed().split(u':');
-    if (parts.size() != 3) {
-        return 0;
-    }
-    int seconds = 0;
-    for (const QString& part : parts) {
-        bool ok = false;
-        const int value = part.toInt(&ok);
-        if (!ok) {
-            return 0;
-        }
-        seconds = seconds * 60 + value;
-    }
-    return seconds;
-}
-
-// The number at the start of a field such as "12.3 km"; 0 when it is no number.
-double LeadingNumber(const QString& field)
-{
-    bool ok = false;
-    const double value = field.section(u' ', 0, 0).toDouble(&ok);
-    return ok && std::isfinite(value) ? value : 0.0;
-}
+using StatusFieldNumbers::CountdownSeconds;
+using StatusFieldNumbers::LeadingNumber;
 
 QString MinutesText(long long seconds)
 {

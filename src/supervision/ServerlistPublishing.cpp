@@ -3,6 +3,7 @@
 #include "core/CondorInstallation.h"
 #include "core/IniDocument.h"
 #include "core/TextFunctions.h"
+#include "supervision/StatusFieldNumbers.h"
 #include "web/AlternateServerlist.h"
 #include "web/PageFetch.h"
 #include "web/ServerlistAnswers.h"
@@ -11,40 +12,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <cmath>
-
 using namespace Qt::Literals::StringLiterals;
-
-namespace {
-
-// A countdown written as hours, minutes and seconds separated by colons; anything else counts 0.
-int CountdownSeconds(const QString& countdown)
-{
-    const QStringList parts = countdown.trimmed().split(u':');
-    if (parts.size() != 3) {
-        return 0;
-    }
-    int seconds = 0;
-    for (const QString& part : parts) {
-        bool ok = false;
-        const int value = part.toInt(&ok);
-        if (!ok) {
-            return 0;
-        }
-        seconds = seconds * 60 + value;
-    }
-    return seconds;
-}
-
-// The number at the start of a field such as "12.3 km", written with "."; 0 when it is no number.
-QString LeadingNumber(const QString& field)
-{
-    bool ok = false;
-    const double value = field.trimmed().section(u' ', 0, 0).toDouble(&ok);
-    return QString::number(ok && std::isfinite(value) ? value : 0.0, 'g', 15);
-}
-
-} // namespace
 
 TServerlistPublishing::TServerlistPublishing(TUnit unit, const TServerlistServices& services)
     : fUnit(std::move(unit)), fServices(services),
@@ -152,7 +120,7 @@ void TServerlistPublishing::UpdateServerList()
         flightStatus = u"2"_s;
     }
     if (fServerlist && !flightStatus.isEmpty()) {
-        fServerlist->FlightUpdate(flightStatus, LeadingNumber(fUnit.DistanceFlown()), fUnit.Leader());
+        fServerlist->FlightUpdate(flightStatus, QString::number(StatusFieldNumbers::LeadingNumber(fUnit.DistanceFlown()), 'g', 15), fUnit.Leader());
     }
 }
 
@@ -228,7 +196,7 @@ QString TServerlistPublishing::GetLastingJoinTime() const
 {
     const QString countdown = fUnit.JoinCountdown();
     if (!countdown.isEmpty()) {
-        return QString::number(CountdownSeconds(countdown));
+        return QString::number(StatusFieldNumbers::CountdownSeconds(countdown));
     }
     const TDedicatedServerConfig* server = fUnit.Server();
     return QString::number(server ? server->JoinTimeLimit * 60 : 0);
