@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -477,3 +478,33 @@ TEST_F(SettingsDialogTest, NothingMissingShowsNoNote)
 }
 
 } // namespace
+
+TEST_F(SettingsDialogTest, AnEventsTextIsKeptWhenAnotherEventIsSelectedAndSaved)
+{
+    TfrmSettings& dialog = OpenDialog();
+    ClickTreeItem(TreeItem(u"Automatic Text"_s));
+    auto* events = Find<QListWidget>(TSettingsPage::AutomaticText, u"lstEvents"_s);
+    auto* text = Find<QPlainTextEdit>(TSettingsPage::AutomaticText, u"mmoEventText"_s);
+    ASSERT_EQ(events->count(), 31);
+
+    events->scrollToItem(events->item(20));
+    QTest::mouseClick(events->viewport(), Qt::LeftButton, {}, events->visualItemRect(events->item(20)).center());
+    const QList<QLabel*> labels = dialog.Page(TSettingsPage::AutomaticText)->findChildren<QLabel*>();
+    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](const QLabel* label) {
+        return label->text() == u"Enter the \"Task is a Condor Club Task\" text here:"_s;
+    }));
+    QTest::mouseClick(text->viewport(), Qt::LeftButton);
+    QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(text, Qt::Key_Delete);
+    events->setCurrentRow(0);
+    EXPECT_FALSE(events->item(20)->font().bold()) << "an event without a text is drawn plain";
+
+    events->setCurrentRow(20);
+    QTest::keyClicks(text, u"Listed in the task database"_s);
+    events->setCurrentRow(0);
+    EXPECT_TRUE(events->item(20)->font().bold());
+    QTest::mouseClick(dialog.SaveButton(), Qt::LeftButton);
+
+    const TPendrelConfigFile saved(SettingsDirectory(), true);
+    EXPECT_EQ(saved.Configuration.AutomaticText.value(20), u"Listed in the task database"_s);
+}

@@ -1,6 +1,7 @@
 // The pages of the chat automation: automatic and periodical texts, bad words, the vote kick and the
 // warnings before a server closes.
 
+#include "supervision/AutomaticTextEventNames.h"
 #include "widgets/settings/SettingsDialog.h"
 #include "widgets/settings/SettingsLayout.h"
 #include "widgets/settings/SettingsPages.h"
@@ -19,41 +20,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-// The events in the order of the automatic texts.
-const QStringList kEventNames{
-    u"User connects"_s,
-    u"Join time is over"_s,
-    u"Task starts"_s,
-    u"User crashed"_s,
-    u"User completed Task"_s,
-    u"User ask for TASKINFO"_s,
-    u"User turned turnpoint"_s,
-    u"User entered cloud"_s,
-    u"User tested flutter"_s,
-    u"User released"_s,
-    u"User entered penalty zone"_s,
-    u"User left penalty zone"_s,
-    u"User found an outstanding lift"_s,
-    u"User broke the tow rope"_s,
-    u"User got trouble with towplane"_s,
-    u"User repaired plane on the fly"_s,
-    u"User ask for SERVERINFO"_s,
-    u"User landed"_s,
-    u"User landed without finishing"_s,
-    u"User joined game"_s,
-    u"Task is a Condor Club Task"_s,
-    u"User ask for RULES"_s,
-    u"User started task"_s,
-    u"User left cloud"_s,
-    u"User got penalty for wrong window entrance"_s,
-    u"User got penalty for touching window"_s,
-    u"User eating tail knuckle"_s,
-    u"User likes gforces"_s,
-    u"User ripped wing"_s,
-    u"User collided with someone"_s,
-    u"User has trouble with winch"_s,
-};
 
 // Events with a text are bold, and green while not selected.
 void MarkEvents(QListWidget* list, const TStringArray& texts)
@@ -75,7 +41,7 @@ QWidget* CreateEventTexts(TSettingsPageContext& context)
     auto* layout = new QHBoxLayout(box);
     auto* events = new QListWidget;
     events->setObjectName(u"lstEvents"_s);
-    events->addItems(kEventNames);
+    events->addItems(AutomaticTextEvent::Names());
     events->setMinimumWidth(260);
     layout->addWidget(events);
     auto* textColumn = new QVBoxLayout;
@@ -91,7 +57,7 @@ QWidget* CreateEventTexts(TSettingsPageContext& context)
         const QSignalBlocker blocker(text);
         text->setPlainText(c.AutomaticText.value(row));
         text->setEnabled(row >= 0);
-        label->setText(row >= 0 ? u"Enter the \""_s + kEventNames[row] + u"\" text here:"_s : QString());
+        label->setText(row >= 0 ? u"Enter the \""_s + AutomaticTextEvent::Names()[row] + u"\" text here:"_s : QString());
         MarkEvents(events, c.AutomaticText);
     };
     QObject::connect(events, &QListWidget::currentRowChanged, box, show);
