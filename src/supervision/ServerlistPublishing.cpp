@@ -98,7 +98,7 @@ void TServerlistPublishing::DeleteServerList()
     }
     if (fServerlist) {
         fEnding.push_back(fServerlist->Finish([this](const QString& line) { fUnit.WriteText(line); }));
-        fServerlist.reset();
+        fRetired.push_back(std::move(fServerlist));
     }
     fServerListTriedToCreate = false;
 }
@@ -338,6 +338,7 @@ void TServerlistPublishing::PublicListAnswered(bool fetched, const QString& page
 
 void TServerlistPublishing::PollTimers()
 {
+    fRetired.clear();
     tmrJoinTime.Poll();
     if (fServerlist) {
         fServerlist->PollTimers();

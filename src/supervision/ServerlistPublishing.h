@@ -105,6 +105,8 @@ private:
     std::unique_ptr<TAlternateServerlist> fServerlist;
     // Publications that ended: their workers still deliver the flight's deletion.
     std::vector<std::unique_ptr<TServerlistWorker>> fEnding;
+    // Publishers that ended, freed at the next poll: the end may come from inside one of their own timers.
+    std::vector<std::unique_ptr<TAlternateServerlist>> fRetired;
     bool fServerListTriedToCreate = false;
     bool fDontDeleteServerlist = false;
     QString fExternalIP;

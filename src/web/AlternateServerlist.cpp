@@ -239,7 +239,9 @@ void TAlternateServerlist::tmrCheckTimer()
     if (OnNeedUpdate) {
         OnNeedUpdate();
     }
-    tmrCheck.Start();
+    if (fWorker) { // not ended by the update
+        tmrCheck.Start();
+    }
 }
 
 std::unique_ptr<TServerlistWorker> TAlternateServerlist::Finish(std::function<void(const QString& textLine)> onStatusText)

@@ -256,6 +256,29 @@ TEST_F(ServerlistPublishingTest, AFlightFoundInTheFirstCycleSurvivesOneDeletionR
     EXPECT_TRUE(lines[2].startsWith(u"deleteflight,CJFMCDHMCMCASRDFHH,"_s));
 }
 
+TEST_F(ServerlistPublishingTest, TheTwoMinuteCheckDeletesAFlightWhoseServerStoppedFlying)
+{
+    // Started while the server was flying, then the flight ended: the first deletion request is
+    // spent, and the publisher's own two-minute check ends the flight from inside its timer.
+    Serve(u"lists/getip.php"_s, "192.168.1.10");
+    fUnit.FirstRun = true;
+    fHooks->UpdateServerList();
+    Pass();
+    fUnit.Status = 1;
+    fHooks->UpdateServerList();
+    ASSERT_NE(fHooks->Publisher(), nullptr);
+
+    fClock.advance(TAlternateServerlist::kCheckIntervalMs);
+    fHooks->PollTimers();
+    EXPECT_EQ(fHooks->Publisher(), nullptr);
+    fClock.advance(TAlternateServerlist::kCheckIntervalMs);
+    fHooks->PollTimers();
+    Settle();
+    const QStringList lines = FileLines();
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[2].startsWith(u"deleteflight,CJFMCDHMCMCASRDFHH,"_s));
+}
+
 TEST_F(ServerlistPublishingTest, PilotsChatAndTheTaskDatabaseIdAreReportedInTheirWords)
 {
     Serve(u"lists/getip.php"_s, "192.168.1.10");
