@@ -120,6 +120,7 @@ THttpClient::TReply THttpClient::Perform(const QString& url, const TPostBody* po
     curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &fAborted);
 
     if (!curl.Perform()) {
+        curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &reply.Status);
         if (received.TooLarge) {
             reply.ErrorText = QStringLiteral("The reply is larger than %1 bytes.").arg(fSizeLimit);
         } else if (fAborted) {

@@ -16,6 +16,7 @@ public:
     {
         // True when a complete response arrived, whatever its status code.
         bool Received = false;
+        // The status code, also of a response whose body was then cut off; 0 when none arrived.
         long Status = 0;
         QByteArray Body;
         // The library's error text when nothing complete arrived.

@@ -100,10 +100,11 @@ void TServerlistWorker::Finish(const std::vector<TResult>& results)
 
 QString TServerlistWorker::DoPHPWork(const THttpClient& client, const TServerlistWorkItem& item)
 {
-    // Whatever the script answers counts as delivered; a list that does not answer at all does not, so
-    // that one that never answers is given up after a few items instead of costing its time-out for each.
+    // Whatever the script answers counts as delivered, also an answer too long to read; a list that does
+    // not answer at all does not, so that one that never answers is given up after a few items instead
+    // of costing its time-out for each.
     const THttpClient::TReply reply = client.Get(item.BuildWEBString());
-    if (reply.Received) {
+    if (reply.Received || reply.Status != 0) {
         return {};
     }
     const QString error = reply.ErrorText.isEmpty() ? u"no answer"_s : reply.ErrorText;

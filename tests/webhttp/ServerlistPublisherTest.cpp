@@ -332,6 +332,23 @@ TEST_F(ServerlistPublisherTest, AListThatNeverAnswersCostsItsTimeOutForThreeItem
     EXPECT_EQ(FileLines().size(), 7) << "the file list gets every report meanwhile";
 }
 
+TEST_F(ServerlistPublisherTest, AListThatAnswersAtLengthHasItsReportsDelivered)
+{
+    // A script that echoes its whole list page: more than is read of an answer, but an answer.
+    QFile script(QDir(fServer.Folder()).filePath(u"lists/processinput.php"_s));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(QByteArray(200 * 1024, 'x'));
+    script.close();
+    auto publisher = Publisher({WebList()});
+    for (int pass = 0; pass < 5; ++pass) {
+        publisher->UserAdd(u"Pilot%1"_s.arg(pass));
+        Pass(*publisher);
+    }
+    EXPECT_TRUE(fStatus.isEmpty()) << fStatus.join(u'\n').toStdString();
+    EXPECT_FALSE(publisher->GivenUp(0));
+    EXPECT_EQ(Actions().size(), 6);
+}
+
 TEST_F(ServerlistPublisherTest, TheCheckTimerAsksForAnUpdateTwoMinutesAfterTheLastReport)
 {
     auto publisher = Publisher({FileList()});
