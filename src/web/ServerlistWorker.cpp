@@ -28,22 +28,19 @@ TServerlistWorker::TServerlistWorker(const QString& caFile, QObject* parent) : Q
 
 TServerlistWorker::~TServerlistWorker()
 {
+    fEnding = true;
     while (true) {
         if (fWorker.joinable()) {
             fWorker.join();
         }
-        if (fWaiting.empty()) {
+        if (fWaiting.empty() || fFailedWhileEnding) {
             break;
         }
         // Deliveries still waiting (a flight's deletion) go out before the worker ends.
         fRunning = false;
         std::vector<TServerlistWorkItem> batch = std::move(fWaiting.front());
         fWaiting.pop_front();
-        fWorker = std::thread([this, batch = std::move(batch)] {
-            for (const TServerlistWorkItem& item : batch) {
-                item.IsWebRequest() ? DoPHPWork(fClient, item) : DoLocalFileWork(item);
-            }
-        });
+        fWorker = std::thread([this, batch = std::move(batch)] { DeliverBatch(batch); });
     }
 }
 
@@ -70,23 +67,34 @@ void TServerlistWorker::StartNext()
     fWaiting.pop_front();
     fRunning = true;
     fWorker = std::thread([this, batch = std::move(batch)] {
-        std::vector<TResult> results;
-        results.reserve(batch.size());
-        std::set<int> failedLists;
-        for (const TServerlistWorkItem& item : batch) {
-            TResult result{item, TOutcome::NotTried, {}};
-            if (!failedLists.contains(item.ListIndex)) {
-                result.ErrorText = item.IsWebRequest() ? DoPHPWork(fClient, item) : DoLocalFileWork(item);
-                result.Outcome = result.ErrorText.isEmpty() ? TOutcome::Delivered : TOutcome::Failed;
-                if (result.Outcome == TOutcome::Failed) {
-                    failedLists.insert(item.ListIndex);
-                }
-            }
-            results.push_back(std::move(result));
-        }
+        std::vector<TResult> results = DeliverBatch(batch);
         QMetaObject::invokeMethod(
             this, [this, results = std::move(results)] { Finish(results); }, Qt::QueuedConnection);
     });
+}
+
+std::vector<TServerlistWorker::TResult> TServerlistWorker::DeliverBatch(const std::vector<TServerlistWorkItem>& batch)
+{
+    std::vector<TResult> results;
+    results.reserve(batch.size());
+    std::set<int> failedLists;
+    for (const TServerlistWorkItem& item : batch) {
+        TResult result{item, TOutcome::NotTried, {}};
+        // While the worker ends, whoever destroys it waits: the first failure ends every delivery.
+        if (fEnding && !failedLists.empty()) {
+            fFailedWhileEnding = true;
+        }
+        if (!fFailedWhileEnding && !failedLists.contains(item.ListIndex)) {
+            result.ErrorText = item.IsWebRequest() ? DoPHPWork(fClient, item) : DoLocalFileWork(item);
+            result.Outcome = result.ErrorText.isEmpty() ? TOutcome::Delivered : TOutcome::Failed;
+            if (result.Outcome == TOutcome::Failed) {
+                failedLists.insert(item.ListIndex);
+                fFailedWhileEnding = fEnding.load();
+            }
+        }
+        results.push_back(std::move(result));
+    }
+    return results;
 }
 
 void TServerlistWorker::Finish(const std::vector<TResult>& results)

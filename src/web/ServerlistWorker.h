@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <thread>
@@ -15,7 +16,8 @@
 // batch goes out in order; when an item of a list fails, the later items of that list in the batch are
 // left undelivered, so that a list never gets its reports out of order. The outcome of a batch comes
 // back on the thread that created the worker. A batch given while one runs waits for it. Destroying the
-// worker waits for the running batch and those waiting (each item costs at most the time-out).
+// worker waits for the running batch and those waiting, but only up to the first failure: whoever
+// destroys it waits, and lists that do not answer must not cost their time-out one after another.
 class TServerlistWorker final : public QObject
 {
 public:
@@ -51,10 +53,13 @@ public:
 
 private:
     void StartNext();
+    std::vector<TResult> DeliverBatch(const std::vector<TServerlistWorkItem>& batch);
     void Finish(const std::vector<TResult>& results);
 
     THttpClient fClient;
     std::deque<std::vector<TServerlistWorkItem>> fWaiting;
     std::thread fWorker;
     bool fRunning = false;
+    std::atomic<bool> fEnding = false;
+    std::atomic<bool> fFailedWhileEnding = false;
 };

@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -347,6 +348,21 @@ TEST_F(ServerlistPublisherTest, AListThatAnswersAtLengthHasItsReportsDelivered)
     EXPECT_TRUE(fStatus.isEmpty()) << fStatus.join(u'\n').toStdString();
     EXPECT_FALSE(publisher->GivenUp(0));
     EXPECT_EQ(Actions().size(), 6);
+}
+
+TEST_F(ServerlistPublisherTest, EndingAFlightOnListsThatDoNotAnswerWaitsForOneTimeOutOnly)
+{
+    // The unit goes (its server removed, the program ends) right after its flight ended: the deletions
+    // are waited for, but the first list that does not answer ends them.
+    TAlternateServerListRecord silent = WebList();
+    silent.Server = u"http://"_s + fServer.Address() + u"/hang"_s;
+    auto publisher = Publisher({silent, silent, silent, silent});
+    publisher->SetTimeout(std::chrono::milliseconds(700));
+    std::unique_ptr<TServerlistWorker> ending = publisher->Finish({});
+    QElapsedTimer waited;
+    waited.start();
+    ending.reset();
+    EXPECT_LT(waited.elapsed(), 2000) << "four lists that do not answer, one time-out of 700 ms";
 }
 
 TEST_F(ServerlistPublisherTest, TheCheckTimerAsksForAnUpdateTwoMinutesAfterTheLastReport)
