@@ -133,17 +133,19 @@ protected:
             server.Path = fFolder.filePath(u"no server here"_s);
         }
     }
-    // SIGTERM once the program runs; how long it took to end after it.
+    // SIGTERM once the program runs and its first post has arrived; how long it took to end after it.
     qint64 TerminateWhenRunning()
     {
-        EXPECT_TRUE(ReadUntil([this] { return fOutput.contains(u"Notifications go to"_s); }, 30000))
-            << fOutput.toStdString();
+        EXPECT_TRUE(ReadUntil([this] { return !fHook.Requests().isEmpty(); }, 30000)) << fOutput.toStdString();
+        // Its signal handler is set up right after its start.
+        ReadUntil([] { return false; }, 500);
         QElapsedTimer spent;
         spent.start();
         ::kill(static_cast<pid_t>(fProgram.processId()), SIGTERM);
         EXPECT_TRUE(fProgram.waitForFinished(60000)) << fOutput.toStdString();
         const qint64 elapsed = spent.elapsed();
         fOutput += QString::fromUtf8(fProgram.readAllStandardOutput());
+        fOutput += u"\n(exit code %1) "_s.arg(fProgram.exitCode()) + QString::fromUtf8(fProgram.readAllStandardError());
         return elapsed;
     }
 };

@@ -54,6 +54,11 @@ protected:
             EXPECT_TRUE(time.isValid() && time.timeSpec() == Qt::UTC && time >= fStarted &&
                         time <= QDateTime::currentDateTimeUtc())
                 << request[u"body"_s].toString().toStdString();
+            // Whether the leader is known when the race starts depends on how soon the unit looks: the
+            // simulator shows him a moment after the start.
+            if (body.value(u"event"_s).toString() == u"race_started"_s) {
+                EXPECT_TRUE(body.take(u"leader"_s).toString(u"Tom"_s) == u"Tom"_s);
+            }
             posts << QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact));
         }
         return posts;
@@ -71,12 +76,13 @@ TEST_F(NotificationEndToEndTest, ARaceIsReportedFromItsStartToItsEnd)
     ASSERT_TRUE(StartTask(0)) << UnitMemo().toStdString();
     ASSERT_TRUE(SuperviseUntil([&] { return UnitMemoHas(u"CDS is closed."_s); }, 90000)) << UnitMemo().toStdString();
     ASSERT_TRUE(SuperviseUntil([&] { return Received(4) && fNotifier->Delivery(1).Waiting() == 0; }, 10000));
-    EXPECT_EQ(Posts().join(u'\n').toStdString(),
+    // Only this race: the unit goes on with the next flight plan of the server's list.
+    EXPECT_EQ(Posts().mid(0, 4).join(u'\n').toStdString(),
               QStringList({
-                  uR"({"event":"server_started","pilots":0,"server":"Ridge Cup","task":"Sample1"})"_s,
-                  uR"({"event":"task_loaded","pilots":0,"server":"Ridge Cup","task":"Sample1"})"_s,
-                  uR"({"event":"race_started","pilots":4,"server":"Ridge Cup","task":"Sample1"})"_s,
-                  uR"({"event":"race_ended","leader":"Tom","pilots":4,"server":"Ridge Cup","task":"Sample1"})"_s,
+                  uR"({"event":"server_started","pilots":0,"server":"Ridge Cup","task":"Sample 1"})"_s,
+                  uR"({"event":"task_loaded","pilots":0,"server":"Ridge Cup","task":"Sample 1"})"_s,
+                  uR"({"event":"race_started","pilots":4,"server":"Ridge Cup","task":"Sample 1"})"_s,
+                  uR"({"event":"race_ended","leader":"Tom","pilots":4,"server":"Ridge Cup","task":"Sample 1"})"_s,
               })
                   .join(u'\n')
                   .toStdString())
@@ -93,13 +99,14 @@ TEST_F(NotificationEndToEndTest, AServerKilledInItsRaceIsReportedClosedOutsideAn
     fDesktop->endProcessesBelow(fFolder.path().toStdString());
     ASSERT_TRUE(SuperviseUntil([this] { return UnitStatus() == 0; }, 5000)) << UnitMemo().toStdString();
     ASSERT_TRUE(SuperviseUntil([&] { return Received(5) && fNotifier->Delivery(1).Waiting() == 0; }, 10000));
+    Supervise(2000);
     const QStringList posts = Posts();
     ASSERT_EQ(posts.size(), 5) << posts.join(u'\n').toStdString();
     EXPECT_EQ(posts.mid(2).join(u'\n').toStdString(),
               QStringList({
-                  uR"({"event":"race_started","pilots":4,"server":"Ridge Cup","task":"Sample1"})"_s,
-                  uR"({"event":"server_closed_outside","leader":"Tom","pilots":4,"server":"Ridge Cup","task":"Sample1"})"_s,
-                  uR"({"event":"race_ended","leader":"Tom","pilots":4,"server":"Ridge Cup","task":"Sample1"})"_s,
+                  uR"({"event":"race_started","pilots":4,"server":"Ridge Cup","task":"Sample 1"})"_s,
+                  uR"({"event":"server_closed_outside","leader":"Tom","pilots":4,"server":"Ridge Cup","task":"Sample 1"})"_s,
+                  uR"({"event":"race_ended","leader":"Tom","pilots":4,"server":"Ridge Cup","task":"Sample 1"})"_s,
               })
                   .join(u'\n')
                   .toStdString());

@@ -76,11 +76,11 @@ private:
 class UnitNotificationsTest : public UnitFixture
 {
 protected:
-    void SetUp() override
+    // The server ends each race itself after that many game minutes.
+    void Prepare(int raceMinutes)
     {
         fTimeScale = 60;
-        // The server ends the race itself after 20 game minutes, long after all have landed.
-        InstallServer(0, {u"Scenario=scenario.txt"_s, u"RaceMinutes=20"_s});
+        InstallServer(0, {u"Scenario=scenario.txt"_s, u"RaceMinutes=%1"_s.arg(raceMinutes)});
         WriteScenario(0, kFourPilots);
         TConfiguration& config = fConfig.Configuration;
         config.DedicatedServers[0].ServerName = u"Ridge Cup"_s;
@@ -107,27 +107,35 @@ protected:
     TRecordingSink fSink{Clock()};
 };
 
-TEST_F(UnitNotificationsTest, ARaceIsReportedFromTheServerStartToTheRaceEndWithItsLeaderAndPilots)
+TEST_F(UnitNotificationsTest, ARaceIsReportedFromTheServerStartToTheRaceEndAndTheRestartForTheNextFlightPlan)
 {
+    // Twenty game minutes: the race ends long after all have landed.
+    Prepare(20);
     ASSERT_TRUE(StartTask(0)) << UnitMemo().toStdString();
-    ASSERT_TRUE(SuperviseUntil([this] { return UnitMemoHas(u"CDS is closed."_s); }, 240000))
+    ASSERT_TRUE(SuperviseUntil([this] { return fSink.Events.size() >= 7; }, 240000))
         << UnitMemo().toStdString() << "\n" << fSink.Bodies().toStdString();
-    Supervise(5000);
-    const QString task = Plan(0);
-    ASSERT_FALSE(task.isEmpty());
     // The pilots were kicked once all had landed; the race's end still counts the four who flew.
     EXPECT_TRUE(UnitMemoHas(u"Server will be closed now."_s)) << UnitMemo().toStdString();
+    // The server's own list brought the next flight plan, which the unit starts the server again for.
+    const QString first = Plan(0);
+    const QString next = Plan(1);
+    ASSERT_FALSE(first.isEmpty());
+    ASSERT_FALSE(next.isEmpty());
     EXPECT_EQ(fSink.Bodies().toStdString(),
               QStringList({
-                  uR"({"event":"server_started","pilots":0,"server":"Ridge Cup","task":"%1"})"_s.arg(task),
-                  uR"({"event":"task_loaded","pilots":0,"server":"Ridge Cup","task":"%1"})"_s.arg(task),
-                  uR"({"event":"race_started","pilots":4,"server":"Ridge Cup","task":"%1"})"_s.arg(task),
+                  uR"({"event":"server_started","pilots":0,"server":"Ridge Cup","task":"%1"})"_s.arg(first),
+                  uR"({"event":"task_loaded","pilots":0,"server":"Ridge Cup","task":"%1"})"_s.arg(first),
+                  uR"({"event":"race_started","pilots":4,"server":"Ridge Cup","task":"%1"})"_s.arg(first),
                   uR"({"event":"race_ended","leader":"Tom","pilots":4,"server":"Ridge Cup","task":"%1"})"_s.arg(
-                      task),
+                      first),
+                  uR"({"event":"server_started","pilots":0,"server":"Ridge Cup","task":"%1"})"_s.arg(next),
+                  uR"({"event":"task_loaded","pilots":0,"server":"Ridge Cup","task":"%1"})"_s.arg(next),
+                  uR"({"detail":"%1","event":"server_restarted","pilots":0,"server":"Ridge Cup","task":"%1"})"_s.arg(
+                      next),
               })
                   .join(u'\n')
                   .toStdString())
-        << UnitMemo().toStdString() << "\n" << fSink.Bodies().toStdString();
+        << UnitMemo().toStdString();
     // Each is stamped when it happened, in order.
     ASSERT_EQ(fSink.Events.size(), fSink.ClockAtEvent.size());
     for (std::size_t i = 0; i < fSink.Events.size(); ++i) {
@@ -138,6 +146,7 @@ TEST_F(UnitNotificationsTest, ARaceIsReportedFromTheServerStartToTheRaceEndWithI
 
 TEST_F(UnitNotificationsTest, AServerKilledInItsRaceIsReportedClosedOutsideAndItsRaceEndedWithTheLeaderKnown)
 {
+    Prepare(600);
     ASSERT_TRUE(StartTask(0)) << UnitMemo().toStdString();
     ASSERT_TRUE(SuperviseUntil([this] { return UnitStatus() == 4 && fUnit->Display().Leader == u"Tom"_s; }, 120000))
         << UnitMemo().toStdString();
@@ -162,6 +171,7 @@ TEST_F(UnitNotificationsTest, AServerKilledInItsRaceIsReportedClosedOutsideAndIt
 
 TEST_F(UnitNotificationsTest, AHungServerIsReportedOnceNotRespondingAndOnceRespondingAgain)
 {
+    Prepare(600);
     fConfig.Configuration.UnresponsiveMinutes = 5;
     ASSERT_TRUE(StartTask(0)) << UnitMemo().toStdString();
     ASSERT_TRUE(SuperviseUntil([this] { return UnitStatus() == 4; }, 120000)) << UnitMemo().toStdString();
