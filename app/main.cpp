@@ -12,6 +12,7 @@
 #include "orchestration/InstanceGuard.h"
 #include "orchestration/MainController.h"
 #include "orchestration/PowerAction.h"
+#include "orchestration/ReportingServices.h"
 #include "platform/Clock.h"
 #include "platform/Power.h"
 #include "platform/WindowSystem.h"
@@ -113,6 +114,7 @@ int runHeadless(int argc, char** argv, const TCommandLine& line)
         });
     };
     const int result = QCoreApplication::exec();
+    controller.Reporting().FinishDeliveries();
     return controller.Restarting() ? StartNewInstance(line) : result;
 }
 
@@ -162,6 +164,7 @@ int runWindow(int argc, char** argv, const TCommandLine& line)
         });
     };
     const int result = QApplication::exec();
+    controller.Reporting().FinishDeliveries();
     return controller.Restarting() ? StartNewInstance(line) : result;
 }
 

@@ -56,7 +56,7 @@ const std::array<TNotificationField, 7>& NotificationFields()
         {u"server"_s, u"the server's name as in the settings"_s},
         {u"task"_s, u"the task (flight plan) the server runs"_s},
         {u"leader"_s, u"the race's leader as the server shows it"_s},
-        {u"pilots"_s, u"the number of pilots on the server (a number)"_s},
+        {u"pilots"_s, u"the number of pilots on the server (a number); at a race's end, those who flew in it"_s},
         {u"detail"_s, u"a short text: the command, the action, the error"_s},
     }};
     return fields;

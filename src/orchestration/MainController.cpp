@@ -154,6 +154,14 @@ void TMainController::ReportProgram(TNotificationKind kind)
     fReporting->Notify(event);
 }
 
+void TMainController::ReportProgramClosing()
+{
+    if (!fClosingReported) {
+        fClosingReported = true;
+        ReportProgram(TNotificationKind::ProgramClosing);
+    }
+}
+
 std::vector<TStatusServer> TMainController::StatusOfServers() const
 {
     std::vector<TStatusServer> servers;
@@ -895,10 +903,8 @@ bool TMainController::CloseNeedsQuestion() const
 
 bool TMainController::CloseServersStep()
 {
-    if (!fClosing) {
-        // Told while the servers close, so that the post has their closing time to go out.
-        ReportProgram(TNotificationKind::ProgramClosing);
-    }
+    // Told while the servers close, so that the post has their closing time to go out.
+    ReportProgramClosing();
     fClosing = true;
     tmrInterval->Stop();
     bool allClosed = true;
@@ -932,6 +938,7 @@ bool TMainController::CloseServersStep()
 void TMainController::ResumeAfterClose()
 {
     fClosing = false;
+    fClosingReported = false;
     for (TFrameList& entry : fFrameList) {
         if (entry.ServerFrame) {
             entry.ServerFrame->Closing = false;
@@ -969,6 +976,8 @@ void TMainController::FinishClose()
     if (fAppDirectory.isEmpty()) {
         return;
     }
+    // A close that leaves the servers running (the window closed, a restart) is the program's end too.
+    ReportProgramClosing();
     fFinished = true;
     ClearFrameList();
     // After a restart the new instance carries on with what is left here: the magic file, the temporary

@@ -212,6 +212,8 @@ private:
     bool IsCompetitionPartner(const TFrameList& entry, int serverIndex) const;
     std::vector<TStatusServer> StatusOfServers() const;
     void ReportProgram(TNotificationKind kind);
+    // Once per close, whichever way the program ends.
+    void ReportProgramClosing();
 
     // A competition start under way, by the server that asked for it.
     struct TCompetitionStart
@@ -255,6 +257,7 @@ private:
     bool fNoSettings = false;
     bool fSettingsWritable = true;
     bool fClosing = false;
+    bool fClosingReported = false;
     QStringList fProgramLog;
     bool fFinished = false;
     std::unique_ptr<TServerCommands> fCommands;

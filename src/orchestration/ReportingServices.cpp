@@ -1,10 +1,16 @@
 #include "orchestration/ReportingServices.h"
 
+#include "orchestration/ReportingSettings.h"
 #include "platform/Clock.h"
 #include "settings/Configuration.h"
 #include "web/MaskedUrl.h"
 #include "web/Notifier.h"
 #include "web/StatusPageServer.h"
+#include "web/WebhookDelivery.h"
+
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QTimer>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -62,6 +68,10 @@ void TReportingServices::ApplyStatusPage(const TConfiguration& config)
     if (!settings.Enabled) {
         return;
     }
+    if (const QString problem = ReportingSettings::StatusPageProblem(settings); !problem.isEmpty()) {
+        fLog(u"[Error] The status page is not started: %1."_s.arg(problem));
+        return;
+    }
     TStatusPageServer::TOptions options;
     options.Address = settings.Address;
     options.Port = static_cast<quint16>(settings.Port);
@@ -91,3 +101,29 @@ void TReportingServices::PollTimers()
         fNotifier->PollTimers();
     }
 }
+
+bool TReportingServices::FinishDeliveries(std::chrono::milliseconds limit)
+{
+    const QDeadlineTimer deadline(limit);
+    const auto delivered = [this] { return !fNotifier || fNotifier->Idle(); };
+    if (!delivered()) {
+        QEventLoop loop;
+        QTimer look;
+        look.setInterval(20);
+        QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+            fNotifier->PollTimers();
+            if (delivered() || deadline.hasExpired()) {
+                loop.quit();
+            }
+        });
+        look.start();
+        loop.exec();
+    }
+    if (!delivered()) {
+        fLog(u"[Warning] Notifications not yet delivered are given up as the program ends."_s);
+        return false;
+    }
+    return true;
+}
+
+bool TReportingServices::FinishDeliveries() { return FinishDeliveries(TWebhookDelivery::kDefaultTimeout); }

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -34,6 +35,12 @@ public:
     void Apply(const TConfiguration& config);
     void Notify(const TNotificationEvent& event) override;
     void PollTimers();
+    // At the program's end, when nothing is supervised any more: lets the posts still waiting go out,
+    // giving up after the limit so that a target that hangs cannot keep the program from ending.
+    // Whether all went out.
+    bool FinishDeliveries(std::chrono::milliseconds limit);
+    // The same for as long as one post may take.
+    bool FinishDeliveries();
 
     TNotifier* Notifier() { return fNotifier.get(); }
     TStatusPageServer* StatusPage() { return fStatusPage.get(); }

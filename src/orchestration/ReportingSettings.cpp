@@ -12,7 +12,10 @@ namespace ReportingSettings {
 int AddWebhookTarget(TNotificationsConfig& config)
 {
     TWebhookTargetConfig target;
-    target.Events = u"server_closed_outside,server_not_responding,race_ended,delivery_failed"_s;
+    for (const TNotificationKind kind : {TNotificationKind::ServerClosedOutside, TNotificationKind::ServerNotResponding,
+                                         TNotificationKind::RaceEnded, TNotificationKind::DeliveryFailed}) {
+        SetWantsEvent(target, NotificationKindName(kind), true);
+    }
     config.Targets.push_back(target);
     return static_cast<int>(config.Targets.size()) - 1;
 }
@@ -50,6 +53,10 @@ QString StatusPageProblem(const TStatusPageConfig& config)
 {
     if (!config.Enabled) {
         return {};
+    }
+    // A hand-edited file may hold any number; one that does not fit would listen somewhere else.
+    if (config.Port < 1 || config.Port > 65535) {
+        return u"the port %1 is not between 1 and 65535"_s.arg(config.Port);
     }
     TStatusPageServer::TOptions options;
     options.Address = config.Address;

@@ -17,6 +17,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -57,12 +59,13 @@ TDateTime TWorkListRunner::Now() const
 void TWorkListRunner::Write(int origin, const QString& text)
 {
     fController.WriteText(GetOrigin(origin), text);
-    if (text.startsWith(u"[ERROR]"_s, Qt::CaseInsensitive) || text.contains(u" is skipped"_s)) {
-        fRefusal = text;
-    }
-    if (origin == 0 && text.contains(u" is skipped"_s)) {
+    if (fCurrentEntry != 0) {
+        fEntryTexts[fCurrentEntry] << text;
+    } else if (origin == 0) {
+        // Outside an entry the magic file only writes why a line or its flight plan is left out.
         Report(TNotificationKind::RemoteCommandRefused, text);
-        fRefusal.clear();
+    } else if (origin == 1 && fAddingScheduled) {
+        Report(TNotificationKind::ScheduledActionRun, text);
     }
 }
 
@@ -77,14 +80,22 @@ void TWorkListRunner::Report(TNotificationKind kind, const QString& detail)
 
 void TWorkListRunner::ReportCarriedOut(const TWorkList& entry)
 {
-    const QString what = QStringList{entry.Action, entry.What}.join(u' ').trimmed();
-    if (entry.Origin == 1) {
-        Report(TNotificationKind::ScheduledActionRun, fRefusal.isEmpty() ? what : what + u": "_s + fRefusal);
-    } else if (entry.Origin == 0) {
-        Report(fRefusal.isEmpty() ? TNotificationKind::RemoteCommandDone : TNotificationKind::RemoteCommandRefused,
-               fRefusal.isEmpty() ? what : what + u": "_s + fRefusal);
+    // What the entry wrote to the log says what was done, or why not, in the operator's words.
+    QStringList texts;
+    if (const auto written = fEntryTexts.find(entry.Id); written != fEntryTexts.end()) {
+        texts = std::move(written->second);
+        fEntryTexts.erase(written);
     }
-    fRefusal.clear();
+    const QString detail =
+        texts.isEmpty() ? QStringList{entry.Action, entry.What}.join(u' ').trimmed() : texts.join(u' ');
+    const bool refused = std::any_of(texts.begin(), texts.end(), [](const QString& text) {
+        return text.startsWith(u"[ERROR]"_s, Qt::CaseInsensitive);
+    });
+    if (entry.Origin == 1) {
+        Report(TNotificationKind::ScheduledActionRun, detail);
+    } else if (entry.Origin == 0) {
+        Report(refused ? TNotificationKind::RemoteCommandRefused : TNotificationKind::RemoteCommandDone, detail);
+    }
 }
 
 void TWorkListRunner::Append(TWorkList entry)
@@ -218,7 +229,9 @@ void TWorkListRunner::CheckScheduler()
         if (!scheduler.IsStartingNow(startTime)) {
             continue;
         }
+        fAddingScheduled = true;
         AddSchedulerEntry(*scheduler.Current(), startTime);
+        fAddingScheduled = false;
         scheduler.ItemIsStarted(GetCurrentTime(fClock, false));
     }
 }
@@ -296,11 +309,23 @@ void TWorkListRunner::CheckWorkList()
     for (std::size_t i = 0; i < fWorkList.size();) {
         const TWorkList& entry = fWorkList[i];
         const bool waiting = entry.Downloading || Now() < entry.Starttime || !CanWork(static_cast<int>(i));
-        if (waiting || !CarryOut(i)) {
+        if (waiting) {
+            ++i;
+            continue;
+        }
+        fCurrentEntry = entry.Id;
+        const bool removed = CarryOut(i);
+        fCurrentEntry = 0;
+        if (!removed) {
             ++i;
         }
     }
-    std::erase_if(fWorkList, [](const TWorkList& entry) { return entry.IsDone(); });
+    std::erase_if(fWorkList, [this](const TWorkList& entry) {
+        if (entry.IsDone()) {
+            ReportCarriedOut(entry);
+        }
+        return entry.IsDone();
+    });
 }
 
 bool TWorkListRunner::CarryOut(std::size_t index)
@@ -512,7 +537,9 @@ void TWorkListRunner::OnPrepareNextTaskStart(int serverIndex)
         }
         const auto& servers = fController.Config().Configuration.DedicatedServers;
         const QString old = servers[static_cast<std::size_t>(serverIndex)].ServerName;
+        fCurrentEntry = entry.Id;
         Write(entry.Origin, u"Change the server name from \"%1\" to \"%2\"!"_s.arg(old, entry.Parameter));
+        fCurrentEntry = 0;
         TUnitCommands::ChangeServerName(*frame->ServerFrame, entry.Parameter);
         entry.Parameter = TWorkList::kDone;
     }
@@ -531,6 +558,7 @@ void TWorkListRunner::Remove(std::size_t index)
 void TWorkListRunner::DeleteFromWorkList(int n)
 {
     if (n >= 0 && n < static_cast<int>(fWorkList.size())) {
+        fEntryTexts.erase(fWorkList[static_cast<std::size_t>(n)].Id);
         fWorkList.erase(fWorkList.begin() + n);
     }
 }
@@ -538,6 +566,7 @@ void TWorkListRunner::DeleteFromWorkList(int n)
 void TWorkListRunner::ClearWorkList()
 {
     fWorkList.clear();
+    fEntryTexts.clear();
 }
 
 void TWorkListRunner::SaveForRestart()

@@ -7,6 +7,9 @@
 #include "core/NotificationEvent.h"
 
 #include <QString>
+#include <QStringList>
+
+#include <map>
 
 #include <memory>
 #include <vector>
@@ -101,5 +104,8 @@ private:
     std::unique_ptr<TFlightPlanFetcher> fFlightPlans;
     std::unique_ptr<TMagicFileFTP> fMagicFileFTP;
     int fNextId = 1;
-    QString fRefusal; // the error written for the entry being carried out
+    // The entry being carried out (its id; 0: none) and the log texts each entry wrote, for its report.
+    int fCurrentEntry = 0;
+    std::map<int, QStringList> fEntryTexts;
+    bool fAddingScheduled = false; // a due scheduler item becomes an entry
 };

@@ -10,11 +10,13 @@
 #include "supervision/RaceResultFiles.h"
 #include "supervision/ServerListHooks.h"
 #include "supervision/StatusFieldNumbers.h"
+#include "supervision/User.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
@@ -409,6 +411,8 @@ void TframeServer::StatusChanged(int newStatus)
     // Shown at once: an operation that changes the status keeps the cycle, and its publishing, out.
     DisplayStatus(newStatus);
     if (newStatus <= 1) {
+        // A server gone or stopped in its race: its end is told while its leader is still known.
+        NotifyRaceEnded();
         ClearTaskFields();
         fDisplay.JoinLabel.clear();
         fDisplay.SendLineEnabled = false;
@@ -435,7 +439,11 @@ void TframeServer::Notify(TNotificationKind kind, const QString& detail)
     }
     event.Task = fTasklist->GetTaskName(fTasklist->GetActiveTask(false));
     event.Leader = fDisplay.Leader;
-    event.Pilots = fUserList->Count();
+    // A race's end counts those who flew in it: pilots kicked after landing or gone with a crashed
+    // server took part all the same.
+    event.Pilots = kind == TNotificationKind::RaceEnded
+                       ? static_cast<int>(std::ranges::count_if(fUserList->Users(), &TUser::StartedFlight))
+                       : fUserList->Count();
     event.Detail = detail;
     fParts.Notifications->Notify(event);
 }
@@ -453,6 +461,15 @@ void TframeServer::NotifyStatusChange(int newStatus)
     if (oldStatus < 4 && newStatus == 4 && !fRaceNotified) {
         fRaceNotified = true;
         Notify(TNotificationKind::RaceStarted);
+    }
+}
+
+void TframeServer::NotifyRaceEnded()
+{
+    // Before the task's fields are cleared: the leader and the pilots are the race's.
+    if (fRaceNotified) {
+        fRaceNotified = false;
+        Notify(TNotificationKind::RaceEnded);
     }
 }
 
@@ -899,11 +916,7 @@ void TframeServer::tmrNotTalkingTimerTimer()
 void TframeServer::DoWorkForTaskStop(int status)
 {
     Q_UNUSED(status);
-    if (fRaceNotified) {
-        // Before the task's fields are cleared: the leader and the pilots are the race's.
-        fRaceNotified = false;
-        Notify(TNotificationKind::RaceEnded);
-    }
+    NotifyRaceEnded();
     SaveLogfile();
     SendCTDB();
     fJoinIsRunning = false;

@@ -222,6 +222,7 @@ private:
     void StatusChanged(int newStatus);
     void Notify(TNotificationKind kind, const QString& detail = {});
     void NotifyStatusChange(int newStatus);
+    void NotifyRaceEnded();
     void RestartOnNextFlightPlan();
     TAsyncTask<bool> CloseAndStartNext();
     void RaceStartLine(const QString& value);

@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QElapsedTimer>
 #include <QTcpServer>
 
 #include <algorithm>
@@ -117,6 +118,55 @@ TEST_F(HeadlessOpenStatusPageTest, AnotherAddressWithoutATokenIsRefusedAndSaysWh
     THttpClient client;
     client.SetTimeout(2000ms);
     EXPECT_FALSE(client.Get(u"http://127.0.0.1:%1/status.json"_s.arg(fPort)).Received);
+}
+
+// The program ending while no server runs: nothing holds the end back, yet the last post still goes out,
+// and a target that never answers keeps the program no longer than one post's time-out.
+class HeadlessClosingNotificationTest : public HeadlessReportingEndToEndTest
+{
+protected:
+    void AdjustSettings(TConfiguration& config) override
+    {
+        HeadlessReportingEndToEndTest::AdjustSettings(config);
+        config.StatusPage.Enabled = false;
+        for (TDedicatedServerConfig& server : config.DedicatedServers) {
+            server.Path = fFolder.filePath(u"no server here"_s);
+        }
+    }
+    // SIGTERM once the program runs and its first post has arrived; how long it took to end after it.
+    qint64 TerminateWhenRunning()
+    {
+        EXPECT_TRUE(ReadUntil([this] { return !fHook.Requests().isEmpty(); }, 30000)) << fOutput.toStdString();
+        // Its signal handler is set up right after its start.
+        ReadUntil([] { return false; }, 500);
+        QElapsedTimer spent;
+        spent.start();
+        ::kill(static_cast<pid_t>(fProgram.processId()), SIGTERM);
+        EXPECT_TRUE(fProgram.waitForFinished(60000)) << fOutput.toStdString();
+        const qint64 elapsed = spent.elapsed();
+        fOutput += QString::fromUtf8(fProgram.readAllStandardOutput());
+        fOutput += u"\n(exit code %1) "_s.arg(fProgram.exitCode()) + QString::fromUtf8(fProgram.readAllStandardError());
+        return elapsed;
+    }
+};
+
+TEST_F(HeadlessClosingNotificationTest, TheLastPostWaitingBehindASlowOneStillGoesOutAtTheEnd)
+{
+    fHook.SetReplies(QJsonArray{QJsonObject{{u"when"_s, u"program_started"_s}, {u"delay"_s, 2}}});
+    Start();
+    TerminateWhenRunning();
+    EXPECT_EQ(fProgram.exitCode(), 0) << fOutput.toStdString();
+    EXPECT_EQ(Posts(), (QStringList{u"program_started "_s, u"program_closing "_s})) << fOutput.toStdString();
+}
+
+TEST_F(HeadlessClosingNotificationTest, ATargetThatNeverAnswersHoldsTheEndNoLongerThanOnePostsTimeOut)
+{
+    fHook.SetReplies(QJsonArray{QJsonObject{{u"hang"_s, true}, {u"keep"_s, true}}});
+    Start();
+    const qint64 elapsed = TerminateWhenRunning();
+    EXPECT_LT(elapsed, 20000) << fOutput.toStdString();
+    EXPECT_TRUE(fOutput.contains(u"[Warning] Notifications not yet delivered are given up as the program ends."_s))
+        << fOutput.toStdString();
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QElapsedTimer>
 #include <QTcpServer>
 
 #include <gtest/gtest.h>
@@ -110,4 +111,66 @@ TEST_F(ReportingServicesTest, StatusPageThatMayNotStartSaysWhyWithoutItsToken)
     config.StatusPage.AccessToken = TSecret();
     fServices.Apply(config);
     EXPECT_TRUE(fLog.back().contains(u"needs an access token"_s)) << fLog.back().toStdString();
+}
+
+// --- the program's end ---
+
+namespace {
+
+TConfiguration notificationsTo(const TLocalServer& server)
+{
+    TConfiguration config;
+    config.Notifications.Enabled = true;
+    config.Notifications.Targets = {
+        {u"http://"_s + server.Address() + u"/hook"_s, u"program_started,program_closing"_s, u"%event%"_s}};
+    return config;
+}
+
+} // namespace
+
+TEST_F(ReportingServicesTest, AtTheEndThePostsStillWaitingGoOutBeforeTheServicesAreGone)
+{
+    TLocalServer hook(u"http_server.py"_s);
+    // The first post is slow, so that the last one still waits behind it when the program ends.
+    hook.SetReplies(QJsonArray{QJsonObject{{u"when"_s, u"program_started"_s}, {u"delay"_s, 1}}});
+    auto services = std::make_unique<TReportingServices>(fClock, nullptr, [this](const QString& line) { fLog << line; });
+    services->Apply(notificationsTo(hook));
+    services->Notify({TNotificationKind::ProgramStarted, 0, {}, {}, {}, -1, {}});
+    services->Notify({TNotificationKind::ProgramClosing, 0, {}, {}, {}, -1, {}});
+    EXPECT_TRUE(services->FinishDeliveries(10s));
+    services.reset();
+    QStringList bodies;
+    for (const QJsonObject& request : hook.Requests()) {
+        bodies << request[u"body"_s].toString();
+    }
+    EXPECT_EQ(bodies, (QStringList{u"program_started"_s, u"program_closing"_s}));
+}
+
+TEST_F(ReportingServicesTest, ATargetThatHangsKeepsTheProgramFromEndingNoLongerThanTheLimit)
+{
+    TLocalServer hook(u"http_server.py"_s);
+    hook.SetReplies(QJsonArray{QJsonObject{{u"hang"_s, true}, {u"keep"_s, true}}});
+    auto services = std::make_unique<TReportingServices>(fClock, nullptr, [this](const QString& line) { fLog << line; });
+    services->Apply(notificationsTo(hook));
+    services->Notify({TNotificationKind::ProgramClosing, 0, {}, {}, {}, -1, {}});
+    QElapsedTimer spent;
+    spent.start();
+    EXPECT_FALSE(services->FinishDeliveries(500ms));
+    services.reset();
+    EXPECT_LT(spent.elapsed(), 3000);
+    EXPECT_EQ(fLog.last(), u"[Warning] Notifications not yet delivered are given up as the program ends."_s);
+    EXPECT_EQ(hook.Requests().size(), 1);
+}
+
+TEST_F(ReportingServicesTest, WithNothingWaitingTheEndDoesNotWait)
+{
+    QElapsedTimer spent;
+    spent.start();
+    EXPECT_TRUE(fServices.FinishDeliveries(10s));
+    TConfiguration config;
+    config.Notifications.Enabled = true;
+    config.Notifications.Targets = {{u"http://127.0.0.1:9/hook"_s, u"program_closing"_s, {}}};
+    fServices.Apply(config);
+    EXPECT_TRUE(fServices.FinishDeliveries(10s));
+    EXPECT_LT(spent.elapsed(), 2000);
 }

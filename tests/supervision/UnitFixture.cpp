@@ -29,7 +29,7 @@ void UnitFixture::CreateFrame(TServerUnitView* view)
 {
     fUnit = std::make_unique<TframeServer>(
         TframeServer::Parts{Windows(), Clock(), Waits(), fQuestions, fTranslation, &fSound, view,
-                            fServerlistServices},
+                            fServerlistServices, nullptr, fNotifications},
         0,
         fConfig);
     fUnit->OnAddEvent = [this](int event, const QString& text) { fEvents.emplace_back(event, text); };

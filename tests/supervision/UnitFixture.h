@@ -38,6 +38,8 @@ public:
     std::unique_ptr<TframeServer> fUnit;
     // What the unit's server lists use; none: the unit publishes nothing.
     const TServerlistServices* fServerlistServices = nullptr;
+    // Where the unit reports what an operator away from the window hears of; none: nowhere.
+    TNotificationSink* fNotifications = nullptr;
     std::vector<std::pair<int, QString>> fEvents;
     std::vector<int> fUnitStatusChanges;
     int fConfigRefreshes = 0;
