@@ -22,6 +22,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <optional>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -805,12 +807,14 @@ platform::WindowHandle TServerLifecycle::GetPopupBoxHWND(const QString& title)
 
 void TServerLifecycle::LookAtServer()
 {
-    const TProcessItem* known = fParts.Window.Process();
-    const platform::ProcessId process = known != nullptr ? known->ProcID() : 0;
+    const TProcessItem* seen = fParts.Window.Process();
+    const std::optional<TProcesses::KnownProcess> known =
+        seen != nullptr ? std::optional(TProcesses::KnownProcess{seen->ProcID(), seen->StartTime(), fParts.Window.Path()})
+                        : std::nullopt;
     // The map may point into the look about to be replaced.
     fParts.Window.Clear();
-    if (process != 0) {
-        fOwnLook->RefreshProcess(process, fParts.Window.Path());
+    if (known) {
+        fOwnLook->RefreshKnown({&*known, 1});
     } else {
         // What the last look saw may have ended since: the inventory, not this look, said so.
         fOwnLook->Clear();

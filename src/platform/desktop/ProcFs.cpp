@@ -94,6 +94,55 @@ std::string commandNameOf(const std::string& processFolder)
     return std::string(text.substr(0, text.find('\n')));
 }
 
+// The fields of /proc/<id>/stat after the command name, which stands in parentheses and may hold
+// blanks itself: the state first. Empty when the process is gone.
+std::string_view fieldsAfterName(std::string_view stat)
+{
+    const std::string_view line = stat.substr(0, stat.find('\n'));
+    const std::size_t nameEnd = line.rfind(')');
+    return nameEnd == std::string_view::npos || nameEnd + 2 >= line.size() ? std::string_view() : line.substr(nameEnd + 2);
+}
+
+// The state and the start time (clock ticks since boot, field 22) of a process; nothing when it is gone.
+struct ProcessStat
+{
+    char state = 'X';
+    std::uint64_t startTime = 0;
+};
+
+std::optional<ProcessStat> readProcessStat(const std::string& processFolder)
+{
+    char buffer[512];
+    const std::string_view fields = fieldsAfterName(readStart(processFolder + "/stat", buffer, sizeof buffer));
+    if (fields.empty()) {
+        return std::nullopt;
+    }
+    ProcessStat stat;
+    stat.state = fields[0];
+    // The state is field 3 of the line: the start time is 19 fields further on.
+    std::size_t start = 0;
+    for (int skipped = 0; skipped < 19 && start != std::string_view::npos; ++skipped) {
+        start = fields.find(' ', start);
+        start = start == std::string_view::npos ? start : start + 1;
+    }
+    if (start != std::string_view::npos) {
+        const std::string_view value = fields.substr(start, fields.find(' ', start) - start);
+        std::from_chars(value.data(), value.data() + value.size(), stat.startTime);
+    }
+    return stat;
+}
+
+std::uint64_t startTimeOf(const std::string& processFolder)
+{
+    const std::optional<ProcessStat> stat = readProcessStat(processFolder);
+    return stat ? stat->startTime : 0;
+}
+
+bool runs(const ProcessStat& stat)
+{
+    return stat.state != 'Z' && stat.state != 'X';
+}
+
 } // namespace
 
 std::vector<ProcessEntry> readProcFsSnapshot()
@@ -107,6 +156,7 @@ std::vector<ProcessEntry> readProcFsSnapshot()
         entry.executablePath = fromUtf8(path);
         entry.exeFile = fromUtf8(path.empty() ? commandNameOf(folder) : path.substr(path.rfind('/') + 1));
         entry.threadIds = numericEntries(folder + "/task");
+        entry.startTime = startTimeOf(folder);
         // A process that ended while we looked has no threads left; it is not listed.
         if (!entry.threadIds.empty()) {
             processes.push_back(std::move(entry));
@@ -140,6 +190,34 @@ std::vector<ProcessEntry> readProcFsProcessesNamed(const std::vector<std::string
         entry.processId = id;
         entry.executablePath = fromUtf8(path);
         entry.exeFile = fromUtf8(name);
+        entry.threadIds = numericEntries(folder + "/task");
+        entry.startTime = startTimeOf(folder);
+        if (!entry.threadIds.empty()) {
+            processes.push_back(std::move(entry));
+        }
+    }
+    return processes;
+}
+
+std::vector<ProcessEntry> readProcFsProcessesAgain(const std::vector<ProcessEntry>& known)
+{
+    std::vector<ProcessEntry> processes;
+    for (const ProcessEntry& process : known) {
+        // /proc also answers for the id of any thread: only a process's own id names it.
+        if (process.processId == 0 || processOfThread(process.processId) != process.processId) {
+            continue;
+        }
+        const std::string folder = "/proc/" + std::to_string(process.processId);
+        const std::optional<ProcessStat> stat = readProcessStat(folder);
+        if (!stat || !runs(*stat) || stat->startTime != process.startTime) {
+            continue;
+        }
+        ProcessEntry entry;
+        entry.processId = process.processId;
+        entry.startTime = stat->startTime;
+        const std::string path = executableOf(folder);
+        entry.executablePath = fromUtf8(path);
+        entry.exeFile = fromUtf8(path.empty() ? commandNameOf(folder) : path.substr(path.rfind('/') + 1));
         entry.threadIds = numericEntries(folder + "/task");
         if (!entry.threadIds.empty()) {
             processes.push_back(std::move(entry));
@@ -176,16 +254,8 @@ std::optional<ProcessId> processOfThread(ThreadId thread)
 
 bool isProcessAlive(ProcessId process)
 {
-    char buffer[512];
-    const std::string_view stat = readStart("/proc/" + std::to_string(process) + "/stat", buffer, sizeof buffer);
-    const std::string_view line = stat.substr(0, stat.find('\n'));
-    if (line.empty()) {
-        return false;
-    }
-    // The state follows the command name, which stands in parentheses and may hold blanks itself.
-    const std::size_t nameEnd = line.rfind(')');
-    return nameEnd != std::string_view::npos && nameEnd + 2 < line.size() && line[nameEnd + 2] != 'Z' &&
-           line[nameEnd + 2] != 'X';
+    const std::optional<ProcessStat> stat = readProcessStat("/proc/" + std::to_string(process));
+    return stat && runs(*stat);
 }
 
 } // namespace platform
