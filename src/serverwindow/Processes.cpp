@@ -53,7 +53,8 @@ bool TProcesses::RefreshKnown(std::span<const KnownProcess> known)
         const auto still = std::find_if(running.begin(), running.end(), [&process](const platform::ProcessEntry& entry) {
             return entry.processId == process.ProcID;
         });
-        if (still != running.end()) {
+        // A process whose id and start time stay may still have loaded another program since.
+        if (still != running.end() && MatchName(*still) == process.Filename) {
             AddProcess(*still, process.Filename);
         }
     }

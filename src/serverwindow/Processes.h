@@ -38,10 +38,10 @@ public:
     {
         return {process.ProcID(), process.StartTime(), process.Filename()};
     }
-    // Rebuilds the inventory from the given processes alone, each listed under its own name, without
-    // looking at any other process and whatever the search names. True when every one of them still
-    // runs as the process it was; otherwise the inventory holds those that do, and only a Refresh tells
-    // what runs in place of the others.
+    // Rebuilds the inventory from the given processes alone, each listed under its own name (the name
+    // a look by name matched it under), without looking at any other process and whatever the search
+    // names. True when every one of them still runs as the process it was, under that name; otherwise
+    // the inventory holds those that do, and only a Refresh tells what runs in place of the others.
     bool RefreshKnown(std::span<const KnownProcess> known);
     // Frees the inventory; the search names stay.
     void Clear();

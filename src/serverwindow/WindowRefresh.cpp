@@ -7,18 +7,24 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
 
-// The processes the maps hold, each once; nothing when a map holds none.
-std::vector<TProcesses::KnownProcess> ProcessesOfEveryMap(std::span<TCondorWindow* const> windowMaps)
+// The processes the maps hold, each once; nothing when a map holds none that its unit does not look
+// for itself.
+std::optional<std::vector<TProcesses::KnownProcess>> ProcessesOfEveryMap(std::span<TCondorWindow* const> windowMaps,
+                                                          std::span<const TCondorWindow* const> foundByTheirUnits)
 {
     std::vector<TProcesses::KnownProcess> known;
     for (const TCondorWindow* map : windowMaps) {
         const TProcessItem* process = map->Process();
         if (process == nullptr) {
-            return {};
+            if (std::find(foundByTheirUnits.begin(), foundByTheirUnits.end(), map) == foundByTheirUnits.end()) {
+                return std::nullopt;
+            }
+            continue;
         }
         const bool listed = std::any_of(known.begin(), known.end(), [process](const TProcesses::KnownProcess& entry) {
             return entry.ProcID == process->ProcID();
@@ -33,7 +39,8 @@ std::vector<TProcesses::KnownProcess> ProcessesOfEveryMap(std::span<TCondorWindo
 
 } // namespace
 
-bool TWindowRefresh::GetAllWindowHandles(TProcesses& processes, std::span<TCondorWindow* const> windowMaps)
+bool TWindowRefresh::GetAllWindowHandles(TProcesses& processes, std::span<TCondorWindow* const> windowMaps,
+                                         std::span<const TCondorWindow* const> foundByTheirUnits)
 {
     if (fGetAllWindowsRunning) {
         return false;
@@ -43,15 +50,15 @@ bool TWindowRefresh::GetAllWindowHandles(TProcesses& processes, std::span<TCondo
     // Whatever happens below, the next refresh must not find the flag still set.
     const std::unique_ptr<bool, void (*)(bool*)> running(&fGetAllWindowsRunning, [](bool* flag) { *flag = false; });
     // Taken before the maps let go: they may point into the inventory about to be rebuilt.
-    const std::vector<TProcesses::KnownProcess> known =
-        fRefreshesSinceFullLook + 1 < kFullLookEvery ? ProcessesOfEveryMap(windowMaps)
-                                                      : std::vector<TProcesses::KnownProcess>();
+    const bool fullLookDue = fRefreshesSinceFullLook + 1 >= kFullLookEvery;
+    const std::optional<std::vector<TProcesses::KnownProcess>> known =
+        fullLookDue ? std::nullopt : ProcessesOfEveryMap(windowMaps, foundByTheirUnits);
     processes.ResetFilenamesInUse();
     for (TCondorWindow* map : windowMaps) {
         processes.AddSearchFilename(map->Path());
         map->Clear();
     }
-    if (!known.empty() && processes.RefreshKnown(known)) {
+    if (known && processes.RefreshKnown(*known)) {
         ++fRefreshesSinceFullLook;
     } else {
         processes.Refresh();

@@ -568,8 +568,8 @@ TAsyncTask<bool> TServerLifecycle::TerminateDedicatedServer()
         WriteText(u"Timeout error. CDS seems to stay open."_s);
         co_return false;
     }
-    // The map lets go of the closed server; the other servers are not looked at.
-    LookAtServer();
+    // The map lets go of the closed server; no other process is looked at.
+    LookAtServer(false);
     fParts.Users.ServerStopped();
     fCompetitionStarted = -1;
     fServerEndedRace = false;
@@ -801,11 +801,12 @@ void TServerLifecycle::SendCommand(const QString& command)
 
 platform::WindowHandle TServerLifecycle::GetPopupBoxHWND(const QString& title)
 {
-    LookAtServer();
+    // A box of a server that has ended is gone with it.
+    LookAtServer(false);
     return fParts.Window.GetDialogBox(title);
 }
 
-void TServerLifecycle::LookAtServer()
+void TServerLifecycle::LookAtServer(bool byName)
 {
     const TProcessItem* seen = fParts.Window.Process();
     const std::optional<TProcesses::KnownProcess> known =
@@ -819,7 +820,7 @@ void TServerLifecycle::LookAtServer()
         // What the last look saw may have ended since: the inventory, not this look, said so.
         fOwnLook->Clear();
     }
-    if (fOwnLook->Count() == 0) {
+    if (fOwnLook->Count() == 0 && byName) {
         // A server not yet (or no longer) known by its process is found by its path, as the inventory does.
         fOwnLook->ResetFilenamesInUse();
         fOwnLook->AddSearchFilename(fParts.Window.Path());

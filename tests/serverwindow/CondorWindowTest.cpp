@@ -218,3 +218,22 @@ TEST_F(CondorWindowTest, RefreshesWhileEveryServerIsKnownLookAtTheirProcessesAlo
     EXPECT_FALSE(two.Complete());
     EXPECT_EQ(one.MainHandle(), later[0]);
 }
+
+TEST_F(CondorWindowTest, AServerItsUnitLooksForItselfAsksForNoLookByName)
+{
+    startWindow(kServer, u"TDedicatedForm", u"Condor dedicated server version 2", kCompleteWindow);
+    TCondorWindow running(QString::fromStdU16String(kServer), fTranslation);
+    TCondorWindow starting(u"/srv/two/CondorDedicated.exe"_s, fTranslation);
+    const std::vector<TCondorWindow*> maps{&running, &starting};
+    const std::vector<const TCondorWindow*> startingAlone{&starting};
+    ASSERT_TRUE(fRefresh.GetAllWindowHandles(fInventory, maps));
+    const int namedLooks = fDesktop.fake().snapshots();
+
+    ASSERT_TRUE(fRefresh.GetAllWindowHandles(fInventory, maps, startingAlone));
+    EXPECT_EQ(fDesktop.fake().snapshots(), namedLooks);
+    EXPECT_TRUE(running.Complete());
+    EXPECT_EQ(starting.Process(), nullptr);
+
+    ASSERT_TRUE(fRefresh.GetAllWindowHandles(fInventory, maps));
+    EXPECT_EQ(fDesktop.fake().snapshots(), namedLooks + 1) << "once its unit no longer looks, the refresh does";
+}

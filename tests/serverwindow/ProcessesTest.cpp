@@ -299,17 +299,22 @@ TEST_F(ProcessesTest, KnownProcessesAreReadAloneUnderTheirGivenNamesAndAreGoneOn
     fProcesses.AddSearchFilename(q(otherServer));
     fProcesses.Refresh();
     ASSERT_EQ(processIds(), (std::vector<ProcessId>{process, other}));
-    const TProcesses::KnownProcess known{process, fProcesses.GetItem(0)->StartTime(), u"as given"_s};
+    const TProcesses::KnownProcess known = TProcesses::Known(*fProcesses.GetItem(0));
     const TProcesses::KnownProcess knownOther = TProcesses::Known(*fProcesses.GetItem(1));
     const int namedLooks = fDesktop.fake().snapshots();
 
     EXPECT_TRUE(fProcesses.RefreshKnown(std::vector{known}));
     ASSERT_EQ(processIds(), std::vector<ProcessId>{process});
-    EXPECT_EQ(fProcesses.GetItem(0)->Filename(), u"as given"_s);
+    EXPECT_EQ(fProcesses.GetItem(0)->Filename(), q(server).toLower());
     EXPECT_EQ(fProcesses.GetItem(0)->StartTime(), known.StartTime);
     ASSERT_EQ(fProcesses.GetItem(0)->WindowsCount(), 1);
     EXPECT_EQ(fProcesses.GetItem(0)->GetWindowItem(0)->ControlsCount(), 7);
     EXPECT_EQ(fDesktop.fake().snapshots(), namedLooks) << "no other process is looked at";
+
+    TProcesses::KnownProcess anotherProgram = known;
+    anotherProgram.Filename = q(otherServer).toLower();
+    EXPECT_FALSE(fProcesses.RefreshKnown(std::vector{anotherProgram})) << "the process runs another program now";
+    EXPECT_EQ(fProcesses.Count(), 0);
 
     fDesktop.fake().endProcess(process);
     EXPECT_FALSE(fProcesses.RefreshKnown(std::vector{known, knownOther}));

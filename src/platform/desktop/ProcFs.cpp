@@ -103,10 +103,12 @@ std::string_view fieldsAfterName(std::string_view stat)
     return nameEnd == std::string_view::npos || nameEnd + 2 >= line.size() ? std::string_view() : line.substr(nameEnd + 2);
 }
 
-// The state and the start time (clock ticks since boot, field 22) of a process; nothing when it is gone.
+// The state, thread count (field 20) and start time (clock ticks since boot, field 22) of a process;
+// nothing when it is gone.
 struct ProcessStat
 {
     char state = 'X';
+    std::uint32_t threads = 0;
     std::uint64_t startTime = 0;
 };
 
@@ -119,16 +121,20 @@ std::optional<ProcessStat> readProcessStat(const std::string& processFolder)
     }
     ProcessStat stat;
     stat.state = fields[0];
-    // The state is field 3 of the line: the start time is 19 fields further on.
+    // The state is field 3 of the line; field n is the (n - 3)th after it.
     std::size_t start = 0;
-    for (int skipped = 0; skipped < 19 && start != std::string_view::npos; ++skipped) {
-        start = fields.find(' ', start);
-        start = start == std::string_view::npos ? start : start + 1;
-    }
-    if (start != std::string_view::npos) {
-        const std::string_view value = fields.substr(start, fields.find(' ', start) - start);
-        std::from_chars(value.data(), value.data() + value.size(), stat.startTime);
-    }
+    const auto readField = [&fields, &start](int skip, auto& value) {
+        for (int skipped = 0; skipped < skip && start != std::string_view::npos; ++skipped) {
+            start = fields.find(' ', start);
+            start = start == std::string_view::npos ? start : start + 1;
+        }
+        if (start != std::string_view::npos) {
+            const std::string_view text = fields.substr(start, fields.find(' ', start) - start);
+            std::from_chars(text.data(), text.data() + text.size(), value);
+        }
+    };
+    readField(20 - 3, stat.threads);
+    readField(22 - 20, stat.startTime);
     return stat;
 }
 
@@ -203,12 +209,10 @@ std::vector<ProcessEntry> readProcFsProcessesAgain(const std::vector<ProcessEntr
 {
     std::vector<ProcessEntry> processes;
     for (const ProcessEntry& process : known) {
-        // /proc also answers for the id of any thread: only a process's own id names it.
-        if (process.processId == 0 || processOfThread(process.processId) != process.processId) {
-            continue;
-        }
+        // /proc also answers for the id of a thread, but one given the id after the process ended
+        // started later than it did: the start time tells both a new process and a thread apart.
         const std::string folder = "/proc/" + std::to_string(process.processId);
-        const std::optional<ProcessStat> stat = readProcessStat(folder);
+        const std::optional<ProcessStat> stat = process.processId != 0 ? readProcessStat(folder) : std::nullopt;
         if (!stat || !runs(*stat) || stat->startTime != process.startTime) {
             continue;
         }
@@ -218,7 +222,9 @@ std::vector<ProcessEntry> readProcFsProcessesAgain(const std::vector<ProcessEntr
         const std::string path = executableOf(folder);
         entry.executablePath = fromUtf8(path);
         entry.exeFile = fromUtf8(path.empty() ? commandNameOf(folder) : path.substr(path.rfind('/') + 1));
-        entry.threadIds = numericEntries(folder + "/task");
+        // A process that runs (its first thread is no zombie) with one thread has that one alone, under
+        // its own id: its thread folder need not be read, every second, for every server.
+        entry.threadIds = stat->threads == 1 ? std::vector<ThreadId>{process.processId} : numericEntries(folder + "/task");
         if (!entry.threadIds.empty()) {
             processes.push_back(std::move(entry));
         }

@@ -74,6 +74,16 @@ public:
         }
         return (std::uint64_t{created.dwHighDateTime} << 32) | created.dwLowDateTime;
     }
+    // The full path of the program, as the first module names it; empty when the system does not tell.
+    std::u16string imagePath() const
+    {
+        wchar_t path[MAX_PATH * 4];
+        DWORD size = sizeof path / sizeof path[0];
+        if (fHandle == nullptr || !QueryFullProcessImageNameW(fHandle, 0, path, &size)) {
+            return {};
+        }
+        return fromWide(std::wstring(path, size));
+    }
     // A process object outlives its process while handles to it are open: only one not yet signalled runs.
     bool running() const { return fHandle != nullptr && WaitForSingleObject(fHandle, 0) == WAIT_TIMEOUT; }
 
@@ -184,8 +194,11 @@ std::vector<ProcessEntry> takeToolHelpProcessesAgain(const std::vector<ProcessEn
         // An id is given again once its process has ended: the creation time tells the new one apart.
         const ProcessHandle handle(process.processId);
         if (handle.running() && handle.creationTime() == process.startTime) {
-            ProcessEntry entry = process;
-            entry.threadIds.clear();
+            ProcessEntry entry;
+            entry.processId = process.processId;
+            entry.startTime = process.startTime;
+            entry.executablePath = handle.imagePath();
+            entry.exeFile = entry.executablePath.substr(entry.executablePath.find_last_of(u"\\/") + 1);
             processes.push_back(std::move(entry));
         }
     }

@@ -16,8 +16,7 @@ std::vector<ProcessEntry> takeToolHelpSnapshot();
 std::vector<ProcessEntry> takeToolHelpSnapshotOf(const std::vector<std::u16string>& exeFiles);
 
 // The given processes that still run with the creation time they had when listed, from one thread
-// snapshot and without walking or reading any other process; the path and file name stay as listed (a
-// process's image never changes on Windows).
+// snapshot and without walking or reading any other process.
 std::vector<ProcessEntry> takeToolHelpProcessesAgain(const std::vector<ProcessEntry>& known);
 
 // The threads of one process from a thread snapshot, without reading any process's modules; empty when
