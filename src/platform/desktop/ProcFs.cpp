@@ -144,6 +144,13 @@ std::uint64_t startTimeOf(const std::string& processFolder)
     return stat ? stat->startTime : 0;
 }
 
+// The threads of a process as its thread folder lists them. A process with one thread has that one
+// alone, under its own id: its folder need not be read for every server at every look.
+std::vector<ThreadId> threadsOf(const std::string& processFolder, ProcessId process, const ProcessStat& stat)
+{
+    return stat.threads == 1 ? std::vector<ThreadId>{process} : numericEntries(processFolder + "/task");
+}
+
 bool runs(const ProcessStat& stat)
 {
     return stat.state != 'Z' && stat.state != 'X';
@@ -194,10 +201,15 @@ std::vector<ProcessEntry> readProcFsProcessesNamed(const std::vector<std::string
         }
         ProcessEntry entry;
         entry.processId = id;
+        // A process that ended since its link was read has no stat line left: it is not listed.
+        const std::optional<ProcessStat> stat = readProcessStat(folder);
+        if (!stat) {
+            continue;
+        }
         entry.executablePath = fromUtf8(path);
         entry.exeFile = fromUtf8(name);
-        entry.threadIds = numericEntries(folder + "/task");
-        entry.startTime = startTimeOf(folder);
+        entry.threadIds = threadsOf(folder, id, *stat);
+        entry.startTime = stat->startTime;
         if (!entry.threadIds.empty()) {
             processes.push_back(std::move(entry));
         }
@@ -222,9 +234,7 @@ std::vector<ProcessEntry> readProcFsProcessesAgain(const std::vector<ProcessEntr
         const std::string path = executableOf(folder);
         entry.executablePath = fromUtf8(path);
         entry.exeFile = fromUtf8(path.empty() ? commandNameOf(folder) : path.substr(path.rfind('/') + 1));
-        // A process that runs (its first thread is no zombie) with one thread has that one alone, under
-        // its own id: its thread folder need not be read, every second, for every server.
-        entry.threadIds = stat->threads == 1 ? std::vector<ThreadId>{process.processId} : numericEntries(folder + "/task");
+        entry.threadIds = threadsOf(folder, process.processId, *stat);
         if (!entry.threadIds.empty()) {
             processes.push_back(std::move(entry));
         }
