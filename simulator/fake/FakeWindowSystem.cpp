@@ -24,6 +24,7 @@ bool isServerProgram(const std::u16string& file)
 struct FakeWindowSystem::FakeProcess
 {
     ProcessId id = 0;
+    std::uint64_t startTime = 0;
     std::u16string path;
     std::unique_ptr<simulator::SimulatedServer> server;
     bool hung = false;
@@ -54,7 +55,9 @@ FakeWindowSystem::~FakeWindowSystem()
 ProcessId FakeWindowSystem::addProcess(const std::u16string& executablePath)
 {
     auto process = std::make_unique<FakeProcess>();
-    process->id = fNextProcess++;
+    process->id = fReusedProcess != 0 && find(fReusedProcess) == nullptr ? fReusedProcess : fNextProcess++;
+    fReusedProcess = 0;
+    process->startTime = ++fStartedProcesses;
     process->path = executablePath;
     fProcesses.push_back(std::move(process));
     return fProcesses.back()->id;
@@ -154,6 +157,7 @@ std::vector<ProcessEntry> FakeWindowSystem::processSnapshot()
 
 std::vector<ProcessEntry> FakeWindowSystem::processesNamed(const std::vector<std::u16string>& exeFiles)
 {
+    ++fNamedLooks;
     std::vector<std::u16string> wanted;
     for (const std::u16string& name : exeFiles) {
         wanted.push_back(lowerAscii(name));
@@ -175,9 +179,26 @@ std::vector<ProcessEntry> FakeWindowSystem::listProcesses()
         entry.executablePath = process->path;
         entry.exeFile = std::filesystem::path(toUtf8(process->path)).filename().u16string();
         entry.threadIds = {process->id};
+        entry.startTime = process->startTime;
         entries.push_back(std::move(entry));
     }
     return entries;
+}
+
+std::vector<ProcessEntry> FakeWindowSystem::processesStillRunning(const std::vector<ProcessEntry>& known)
+{
+    ++fProcessLooks;
+    const std::vector<ProcessEntry> running = listProcesses();
+    std::vector<ProcessEntry> still;
+    for (const ProcessEntry& process : known) {
+        const auto now = std::find_if(running.begin(), running.end(), [&process](const ProcessEntry& entry) {
+            return entry.processId == process.processId && entry.startTime == process.startTime;
+        });
+        if (now != running.end()) {
+            still.push_back(*now);
+        }
+    }
+    return still;
 }
 
 std::vector<ThreadId> FakeWindowSystem::processThreads(ProcessId process)

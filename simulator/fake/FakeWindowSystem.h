@@ -39,6 +39,8 @@ public:
 
     // A process without windows, as any other program.
     ProcessId addProcess(const std::u16string& executablePath);
+    // The next process started takes this id, as the system gives an ended process's id again.
+    void reuseProcessIdNext(ProcessId process) { fReusedProcess = process; }
     // Runs the server of the executable's folder, as opening its "CondorDedicated.exe" does.
     ProcessId startServer(const std::u16string& executablePath, ShowMode showMode = ShowMode::ShowNormal,
                           const std::vector<std::string>& arguments = {});
@@ -53,13 +55,17 @@ public:
     // What servers started from now on find in the registry (the installation and its language).
     FakeRegistry& registry() { return fRegistry; }
     const std::vector<OpenedFile>& openedFiles() const { return fOpenedFiles; }
-    // How often one process was looked at (processThreads): how often a wait for a server looked.
+    // How often known processes were looked at (processThreads, processesStillRunning): how often a
+    // wait for a server looked.
     int processLooks() const { return fProcessLooks; }
+    // How often processes were looked for by their file name (processesNamed).
+    int namedLooks() const { return fNamedLooks; }
     // How often every process was listed (processSnapshot), not only the ones of a name.
     int snapshots() const { return fSnapshots; }
 
     std::vector<ProcessEntry> processSnapshot() override;
     std::vector<ProcessEntry> processesNamed(const std::vector<std::u16string>& exeFiles) override;
+    std::vector<ProcessEntry> processesStillRunning(const std::vector<ProcessEntry>& known) override;
     std::vector<ThreadId> processThreads(ProcessId process) override;
     std::vector<WindowHandle> threadWindows(ThreadId thread) override;
     std::vector<WindowHandle> childWindows(WindowHandle window) override;
@@ -120,7 +126,10 @@ private:
     std::unique_ptr<FakePortClaims> fPorts;
     std::vector<std::unique_ptr<FakeProcess>> fProcesses;
     ProcessId fNextProcess = 4000;
+    ProcessId fReusedProcess = 0;
+    std::uint64_t fStartedProcesses = 0;
     int fProcessLooks = 0;
+    int fNamedLooks = 0;
     int fSnapshots = 0;
     std::vector<OpenedFile> fOpenedFiles;
     ForegroundTracker fForeground;

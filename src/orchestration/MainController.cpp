@@ -756,12 +756,17 @@ void TMainController::CheckRestart()
 void TMainController::GetAllWindowHandles()
 {
     std::vector<TCondorWindow*> maps;
+    // A unit that starts or closes its server looks for it itself, many times a second.
+    std::vector<const TCondorWindow*> foundByTheirUnits;
     for (TFrameList& entry : fFrameList) {
         if (entry.ServerFrame) {
             maps.push_back(&entry.ServerFrame->CondorWindow());
+            if (entry.ServerFrame->OperationRunning()) {
+                foundByTheirUnits.push_back(maps.back());
+            }
         }
     }
-    fWindowRefresh.GetAllWindowHandles(*fProcesses, maps);
+    fWindowRefresh.GetAllWindowHandles(*fProcesses, maps, foundByTheirUnits);
 }
 
 // --- callbacks ---

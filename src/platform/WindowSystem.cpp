@@ -25,6 +25,21 @@ std::vector<ProcessEntry> WindowSystem::processesNamed(const std::vector<std::u1
     return named;
 }
 
+std::vector<ProcessEntry> WindowSystem::processesStillRunning(const std::vector<ProcessEntry>& known)
+{
+    const std::vector<ProcessEntry> running = processSnapshot();
+    std::vector<ProcessEntry> still;
+    for (const ProcessEntry& process : known) {
+        const auto now = std::find_if(running.begin(), running.end(), [&process](const ProcessEntry& entry) {
+            return entry.processId == process.processId && entry.startTime == process.startTime;
+        });
+        if (process.processId != 0 && now != running.end()) {
+            still.push_back(*now);
+        }
+    }
+    return still;
+}
+
 std::vector<WindowDescription> WindowSystem::describeChildWindows(WindowHandle window)
 {
     std::vector<WindowDescription> descriptions;

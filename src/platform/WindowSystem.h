@@ -46,6 +46,11 @@ public:
     // with A to Z lower-cased, in the snapshot's order. Other processes are read only as far as their
     // names: the supervisor looks for its servers every second and at every start.
     virtual std::vector<ProcessEntry> processesNamed(const std::vector<std::u16string>& exeFiles);
+    // The given processes (by id and start time, as a snapshot listed them) that still run as the same
+    // process, in the given order, each as a snapshot would list it now; one that ended, or whose id
+    // names a process started since, is left out. A look at known processes that costs no walk of every
+    // process: the supervisor looks at its running servers every second.
+    virtual std::vector<ProcessEntry> processesStillRunning(const std::vector<ProcessEntry>& known);
     // The threads of one process, as a snapshot would list them; empty when it does not run (also while
     // it waits, ended, for its parent). A look at one process that costs no snapshot of them all.
     virtual std::vector<ThreadId> processThreads(ProcessId process) = 0;

@@ -35,6 +35,10 @@ struct ProcessEntry
     // The full path of the executable; empty when the system does not let us read it.
     std::u16string executablePath;
     std::vector<ThreadId> threadIds;
+    // When the process started, in the system's own units; 0 when the system does not tell. An id is
+    // given again to a new process once the old one has ended: the same id with the same start time is
+    // the same process.
+    std::uint64_t startTime = 0;
 };
 
 // Show commands of ShowWindow and of the program runner.

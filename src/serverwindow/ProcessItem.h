@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -14,8 +15,8 @@
 class TProcessItem
 {
 public:
-    TProcessItem(QString newFilename, platform::ProcessId newProcID)
-        : fFilename(std::move(newFilename)), fProcID(newProcID)
+    TProcessItem(QString newFilename, platform::ProcessId newProcID, std::uint64_t newStartTime = 0)
+        : fFilename(std::move(newFilename)), fProcID(newProcID), fStartTime(newStartTime)
     {
     }
 
@@ -23,6 +24,9 @@ public:
     // when the path could not be read.
     const QString& Filename() const { return fFilename; }
     platform::ProcessId ProcID() const { return fProcID; }
+    // When the process started, as the system tells it: with ProcID it names this process and no later
+    // one that is given the same id.
+    std::uint64_t StartTime() const { return fStartTime; }
 
     int WindowsCount() const { return static_cast<int>(fWindows.size()); }
     void AddWindows(TWindowItem window) { fWindows.push_back(std::move(window)); }
@@ -36,5 +40,6 @@ public:
 private:
     QString fFilename;
     platform::ProcessId fProcID;
+    std::uint64_t fStartTime;
     std::vector<TWindowItem> fWindows;
 };

@@ -35,15 +35,30 @@ void TProcesses::Refresh()
     }
 }
 
-void TProcesses::RefreshProcess(platform::ProcessId process, QString filename)
+bool TProcesses::RefreshKnown(std::span<const KnownProcess> known)
 {
+    TTraceScope trace("TProcesses.RefreshKnown");
     fProcesses.clear();
-    platform::ProcessEntry entry;
-    entry.processId = process;
-    entry.threadIds = process != 0 ? fWindows.processThreads(process) : std::vector<platform::ThreadId>();
-    if (!entry.threadIds.empty()) {
-        AddProcess(entry, std::move(filename));
+    std::vector<platform::ProcessEntry> asked;
+    asked.reserve(known.size());
+    for (const KnownProcess& process : known) {
+        platform::ProcessEntry entry;
+        entry.processId = process.ProcID;
+        entry.startTime = process.StartTime;
+        asked.push_back(std::move(entry));
     }
+    const std::vector<platform::ProcessEntry> running =
+        asked.empty() ? std::vector<platform::ProcessEntry>() : fWindows.processesStillRunning(asked);
+    for (const KnownProcess& process : known) {
+        const auto still = std::find_if(running.begin(), running.end(), [&process](const platform::ProcessEntry& entry) {
+            return entry.processId == process.ProcID;
+        });
+        // A process whose id and start time stay may still have loaded another program since.
+        if (still != running.end() && MatchName(*still) == process.Filename) {
+            AddProcess(*still, process.Filename);
+        }
+    }
+    return fProcesses.size() == known.size();
 }
 
 void TProcesses::Clear()
@@ -96,7 +111,7 @@ QString TProcesses::MatchName(const platform::ProcessEntry& process)
 
 void TProcesses::AddProcess(const platform::ProcessEntry& process, QString filename)
 {
-    TProcessItem item(std::move(filename), process.processId);
+    TProcessItem item(std::move(filename), process.processId, process.startTime);
     if (TTraceLog* trace = TTraceLog::Installed(); trace != nullptr && trace->detailActive()) {
         trace->TraceText(u"Process "_s + item.Filename() + u" ProcID="_s + QString::number(item.ProcID()));
     }

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
@@ -26,9 +27,22 @@ public:
 
     // Rebuilds the inventory from the running processes of the search names' file names. Not re-entrant.
     void Refresh();
-    // Rebuilds the inventory from one process alone, listed under the given name, without a snapshot of
-    // them all and whatever the search names: empty when the process does not run.
-    void RefreshProcess(platform::ProcessId process, QString filename);
+    // A process an earlier look found, to be looked at again under the same name.
+    struct KnownProcess
+    {
+        platform::ProcessId ProcID = 0;
+        std::uint64_t StartTime = 0;
+        QString Filename;
+    };
+    static KnownProcess Known(const TProcessItem& process)
+    {
+        return {process.ProcID(), process.StartTime(), process.Filename()};
+    }
+    // Rebuilds the inventory from the given processes alone, each listed under its own name (the name
+    // a look by name matched it under), without looking at any other process and whatever the search
+    // names. True when every one of them still runs as the process it was, under that name; otherwise
+    // the inventory holds those that do, and only a Refresh tells what runs in place of the others.
+    bool RefreshKnown(std::span<const KnownProcess> known);
     // Frees the inventory; the search names stay.
     void Clear();
 

@@ -22,6 +22,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <optional>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -566,8 +568,8 @@ TAsyncTask<bool> TServerLifecycle::TerminateDedicatedServer()
         WriteText(u"Timeout error. CDS seems to stay open."_s);
         co_return false;
     }
-    // The map lets go of the closed server; the other servers are not looked at.
-    LookAtServer();
+    // The map lets go of the closed server; no other process is looked at.
+    LookAtServer(false);
     fParts.Users.ServerStopped();
     fCompetitionStarted = -1;
     fServerEndedRace = false;
@@ -799,23 +801,26 @@ void TServerLifecycle::SendCommand(const QString& command)
 
 platform::WindowHandle TServerLifecycle::GetPopupBoxHWND(const QString& title)
 {
-    LookAtServer();
+    // A box of a server that has ended is gone with it.
+    LookAtServer(false);
     return fParts.Window.GetDialogBox(title);
 }
 
-void TServerLifecycle::LookAtServer()
+void TServerLifecycle::LookAtServer(bool byName)
 {
-    const TProcessItem* known = fParts.Window.Process();
-    const platform::ProcessId process = known != nullptr ? known->ProcID() : 0;
+    const TProcessItem* seen = fParts.Window.Process();
+    const std::optional<TProcesses::KnownProcess> known =
+        seen != nullptr ? std::optional(TProcesses::KnownProcess{seen->ProcID(), seen->StartTime(), fParts.Window.Path()})
+                        : std::nullopt;
     // The map may point into the look about to be replaced.
     fParts.Window.Clear();
-    if (process != 0) {
-        fOwnLook->RefreshProcess(process, fParts.Window.Path());
+    if (known) {
+        fOwnLook->RefreshKnown({&*known, 1});
     } else {
         // What the last look saw may have ended since: the inventory, not this look, said so.
         fOwnLook->Clear();
     }
-    if (fOwnLook->Count() == 0) {
+    if (fOwnLook->Count() == 0 && byName) {
         // A server not yet (or no longer) known by its process is found by its path, as the inventory does.
         fOwnLook->ResetFilenamesInUse();
         fOwnLook->AddSearchFilename(fParts.Window.Path());

@@ -179,8 +179,9 @@ private:
     bool LastOutputLineIs(const QString& line) const;
     platform::WindowHandle GetPopupBoxHWND(const QString& title);
     // One look at this server alone, as the waits take it many times a second: the process the window
-    // map holds, or, when it holds none or that one has ended, the processes of this server's path.
-    void LookAtServer();
+    // map holds, or, when it holds none or that one has ended, the processes of this server's path. A look
+    // about the server known (its boxes, its end) looks at no other process: not byName.
+    void LookAtServer(bool byName = true);
     void SendCommand(const QString& command);
     // Bad input found before anything is written: a line in the memo and false.
     bool ServerFilesCanBePrepared();

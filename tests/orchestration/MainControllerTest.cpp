@@ -8,6 +8,7 @@
 #include "orchestration/WorkListRunner.h"
 #include "orchestration/WorkListStore.h"
 #include "serverwindow/PortHelper.h"
+#include "serverwindow/ProcessItem.h"
 #include "settings/PendrelConfigFile.h"
 #include "supervision/FrameServer.h"
 
@@ -270,6 +271,34 @@ TEST_F(ControllerFixture, ASetupLeftWithoutSavingLeavesTheRotationOfARunningServ
     EXPECT_EQ(Unit(0).GetStatus(), 2) << memo.toStdString();
     EXPECT_NE(Unit(0).CondorWindow().MainHandle(), 0u);
     EXPECT_FALSE(memo.contains(u"CDS is closed outside."_s)) << memo.toStdString();
+}
+
+TEST_F(ControllerFixture, WhileEveryServerRunsTheTicksLookAtTheirProcessesAndLookByNameOnceInTen)
+{
+    InstallCondor();
+    WriteSettings({InstallServer(u"A"_s, 56311), InstallServer(u"B"_s, 56312)});
+    ASSERT_TRUE(StartController());
+    fController->Config().Configuration.DedicatedServers[0].Port = 56311;
+    fController->Config().Configuration.DedicatedServers[1].Port = 56312;
+    ASSERT_TRUE(fController->StartServer(0));
+    ASSERT_TRUE(fController->StartServer(1));
+    for (int second = 0; second < 60 && !(Unit(0).GetStatus() >= 2 && Unit(1).GetStatus() >= 2); ++second) {
+        RunFor(1000);
+    }
+    ASSERT_GE(Unit(0).GetStatus(), 2) << Unit(0).StatusMemo().join(u'\n').toStdString();
+    ASSERT_GE(Unit(1).GetStatus(), 2) << Unit(1).StatusMemo().join(u'\n').toStdString();
+
+    const int namedLooks = fWindows.namedLooks();
+    RunFor(20000);
+    EXPECT_LE(fWindows.namedLooks() - namedLooks, 2 + 1) << "twenty ticks";
+    EXPECT_TRUE(Unit(0).CondorWindow().Complete());
+    EXPECT_TRUE(Unit(1).CondorWindow().Complete());
+
+    fWindows.endProcess(Unit(1).CondorWindow().Process()->ProcID());
+    RunFor(2000);
+    EXPECT_EQ(Unit(1).CondorWindow().Process(), nullptr) << "a server that ended is let go of";
+    EXPECT_EQ(Unit(1).GetStatus(), 0) << Unit(1).StatusMemo().join(u'\n').toStdString();
+    EXPECT_TRUE(Unit(0).CondorWindow().Complete());
 }
 
 // --- tabs ---

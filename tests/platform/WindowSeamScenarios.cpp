@@ -123,6 +123,7 @@ void processesOfAFileNameAreListedAsASnapshotListsThem(SimulatorHarness& harness
     checks.expectEqual(named.exeFile, listed.exeFile, "file name as the snapshot gives it");
     checks.expectEqual(named.executablePath, listed.executablePath, "path as the snapshot gives it");
     checks.expect(named.threadIds == listed.threadIds, "threads as the snapshot gives them");
+    checks.expectEqual(named.startTime, listed.startTime, "start time as the snapshot gives it");
     checks.expectEqual(ofServer(windows.processesNamed({u"CondorDedicated"})).processId, 0,
                        "a name is the whole file name");
     checks.expect(windows.processesNamed({}).empty(), "no names, no processes");
@@ -152,6 +153,45 @@ void oneProcessIsLookedAtByItsThreads(SimulatorHarness& harness, ScenarioChecks&
     harness.crash(server.process);
     checks.expect(harness.waitUntil([&] { return windows.processThreads(server.process).empty(); }),
                   "an ended process has no threads");
+}
+
+// The servers found once are looked at again by their id and start time alone, so that an id given to a
+// new process after the old one ended is not taken for it.
+void knownProcessesAreLookedAtAgainByIdAndStartTime(SimulatorHarness& harness, ScenarioChecks& checks)
+{
+    RunningServer server(harness, checks, contractOptions());
+    if (!server.started()) {
+        return;
+    }
+    platform::WindowSystem& windows = harness.windows();
+    const std::vector<platform::ProcessEntry> named = windows.processesNamed({u"CondorDedicated.exe"});
+    const auto found = std::find_if(named.begin(), named.end(), [&server](const platform::ProcessEntry& process) {
+        return process.processId == server.process;
+    });
+    if (!checks.expect(found != named.end(), "the server is found by its name")) {
+        return;
+    }
+    checks.expect(found->startTime != 0, "the system tells when the server started");
+    platform::ProcessEntry asked;
+    asked.processId = found->processId;
+    asked.startTime = found->startTime;
+    const std::vector<platform::ProcessEntry> again = windows.processesStillRunning({asked});
+    if (checks.expectEqual(again.size(), 1, "the known server still runs")) {
+        checks.expectEqual(again[0].processId, found->processId, "id");
+        checks.expectEqual(again[0].startTime, found->startTime, "start time as the look by name gives it");
+        checks.expectEqual(again[0].exeFile, found->exeFile, "file name as the look by name gives it");
+        checks.expectEqual(again[0].executablePath, found->executablePath, "path as the look by name gives it");
+        checks.expect(again[0].threadIds == found->threadIds, "threads as the look by name gives them");
+    }
+    platform::ProcessEntry startedLater = asked;
+    startedLater.startTime = asked.startTime + 1;
+    platform::ProcessEntry none;
+    checks.expect(windows.processesStillRunning({startedLater, none}).empty(),
+                  "another start time is another process, and id 0 is none");
+    checks.expect(windows.processesStillRunning({}).empty(), "nothing asked, nothing found");
+    harness.crash(server.process);
+    checks.expect(harness.waitUntil([&] { return windows.processesStillRunning({asked}).empty(); }),
+                  "an ended server no longer runs");
 }
 
 // What the inventory reads of each window, in one go where the backend can.
@@ -664,6 +704,7 @@ const std::vector<Scenario>& windowSeamContract()
         {"SnapshotNamesTheServerByItsFullPathWithItsThreads", snapshotNamesTheServerByItsFullPathWithItsThreads},
         {"ProcessesOfAFileNameAreListedAsASnapshotListsThem", processesOfAFileNameAreListedAsASnapshotListsThem},
         {"OneProcessIsLookedAtByItsThreads", oneProcessIsLookedAtByItsThreads},
+        {"KnownProcessesAreLookedAtAgainByIdAndStartTime", knownProcessesAreLookedAtAgainByIdAndStartTime},
         {"AWindowReadWholeGivesWhatItsPartsGive", aWindowReadWholeGivesWhatItsPartsGive},
         {"MainWindowHasTheControlsWhereTheWindowMapLooks", mainWindowHasTheControlsWhereTheWindowMapLooks},
         {"ListBoxesGiveCountLengthAndItems", listBoxesGiveCountLengthAndItems},

@@ -178,3 +178,62 @@ TEST_F(CondorWindowTest, MessageBoxesByTitle)
     EXPECT_EQ(map.GetDialogBox(QString()), 0u) << "an empty title never matches";
     EXPECT_EQ(map.GetDialogBox(u"Warning"_s), 0u);
 }
+
+TEST_F(CondorWindowTest, RefreshesWhileEveryServerIsKnownLookAtTheirProcessesAloneAndByNameNowAndThen)
+{
+    const std::u16string second = u"/srv/two/CondorDedicated.exe";
+    startWindow(kServer, u"TDedicatedForm", u"Condor dedicated server version 2", kCompleteWindow);
+    startWindow(second, u"TDedicatedForm", u"Condor dedicated server version 2", kCompleteWindow);
+    TCondorWindow one(QString::fromStdU16String(kServer), fTranslation);
+    TCondorWindow two(QString::fromStdU16String(second), fTranslation);
+    const auto namedLooks = [this] { return fDesktop.fake().snapshots(); };
+    const int first = namedLooks();
+    ASSERT_TRUE(refresh({&one, &two}));
+    EXPECT_EQ(namedLooks(), first + 1) << "servers not yet known are looked for by name";
+
+    // A second program of a known server's path, seen by the look by name that comes now and then.
+    const auto later = startWindow(kServer, u"TDedicatedForm", u"Condor dedicated server version 2", kCompleteWindow);
+    for (int refreshes = 1; refreshes < TWindowRefresh::kFullLookEvery; ++refreshes) {
+        ASSERT_TRUE(refresh({&one, &two}));
+        EXPECT_TRUE(one.Complete() && two.Complete());
+    }
+    EXPECT_EQ(namedLooks(), first + 1) << "known servers are looked at alone";
+    EXPECT_NE(one.MainHandle(), later[0]);
+    ASSERT_TRUE(refresh({&one, &two}));
+    EXPECT_EQ(namedLooks(), first + 2);
+    EXPECT_EQ(one.MainHandle(), later[0]) << "the later program of the path counts, as at every look by name";
+
+    TCondorWindow stopped(u"/srv/three/CondorDedicated.exe"_s, fTranslation);
+    ASSERT_TRUE(refresh({&one, &two, &stopped}));
+    EXPECT_EQ(namedLooks(), first + 3) << "a server not running is looked for";
+    EXPECT_EQ(stopped.Process(), nullptr);
+
+    ASSERT_TRUE(refresh({&one, &two}));
+    EXPECT_EQ(namedLooks(), first + 3);
+    ASSERT_NE(two.Process(), nullptr);
+    fDesktop.fake().endProcess(two.Process()->ProcID());
+    ASSERT_TRUE(refresh({&one, &two}));
+    EXPECT_EQ(namedLooks(), first + 4) << "a server that ended is looked for";
+    EXPECT_EQ(two.Process(), nullptr);
+    EXPECT_FALSE(two.Complete());
+    EXPECT_EQ(one.MainHandle(), later[0]);
+}
+
+TEST_F(CondorWindowTest, AServerItsUnitLooksForItselfAsksForNoLookByName)
+{
+    startWindow(kServer, u"TDedicatedForm", u"Condor dedicated server version 2", kCompleteWindow);
+    TCondorWindow running(QString::fromStdU16String(kServer), fTranslation);
+    TCondorWindow starting(u"/srv/two/CondorDedicated.exe"_s, fTranslation);
+    const std::vector<TCondorWindow*> maps{&running, &starting};
+    const std::vector<const TCondorWindow*> startingAlone{&starting};
+    ASSERT_TRUE(fRefresh.GetAllWindowHandles(fInventory, maps));
+    const int namedLooks = fDesktop.fake().snapshots();
+
+    ASSERT_TRUE(fRefresh.GetAllWindowHandles(fInventory, maps, startingAlone));
+    EXPECT_EQ(fDesktop.fake().snapshots(), namedLooks);
+    EXPECT_TRUE(running.Complete());
+    EXPECT_EQ(starting.Process(), nullptr);
+
+    ASSERT_TRUE(fRefresh.GetAllWindowHandles(fInventory, maps));
+    EXPECT_EQ(fDesktop.fake().snapshots(), namedLooks + 1) << "once its unit no longer looks, the refresh does";
+}

@@ -44,7 +44,16 @@ int ProbedDesktop::textFetches(WindowHandle window) const
 
 std::vector<platform::ProcessEntry> ProbedDesktop::processSnapshot()
 {
-    std::vector<platform::ProcessEntry> processes = fFake.processSnapshot();
+    return hidePaths(fFake.processSnapshot());
+}
+
+std::vector<platform::ProcessEntry> ProbedDesktop::processesStillRunning(const std::vector<platform::ProcessEntry>& known)
+{
+    return hidePaths(fFake.processesStillRunning(known));
+}
+
+std::vector<platform::ProcessEntry> ProbedDesktop::hidePaths(std::vector<platform::ProcessEntry> processes) const
+{
     for (platform::ProcessEntry& process : processes) {
         if (fHiddenPaths.contains(process.processId)) {
             process.executablePath.clear();

@@ -35,6 +35,7 @@ public:
     int textFetches(platform::WindowHandle window) const;
 
     std::vector<platform::ProcessEntry> processSnapshot() override;
+    std::vector<platform::ProcessEntry> processesStillRunning(const std::vector<platform::ProcessEntry>& known) override;
     std::vector<platform::ThreadId> processThreads(platform::ProcessId process) override
     {
         return fFake.processThreads(process);
@@ -97,6 +98,7 @@ public:
     }
 
 private:
+    std::vector<platform::ProcessEntry> hidePaths(std::vector<platform::ProcessEntry> processes) const;
     // The hand-built model that holds the window; nothing for the windows of simulated servers.
     simulator::WindowModel* modelOf(platform::WindowHandle window);
 

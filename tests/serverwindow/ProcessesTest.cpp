@@ -289,23 +289,56 @@ TEST_F(ProcessesTest, EachRefreshStartsAfreshAndClearKeepsTheSearchNames)
     EXPECT_EQ(processIds(), std::vector<ProcessId>{second});
 }
 
-TEST_F(ProcessesTest, OneProcessIsReadAloneUnderItsGivenNameAndIsGoneOnceItEnds)
+TEST_F(ProcessesTest, KnownProcessesAreReadAloneUnderTheirGivenNamesAndAreGoneOnceTheyEnd)
 {
     const std::u16string server = installServer("Server1");
     const std::u16string otherServer = installServer("Server2");
     const ProcessId process = startServer(server);
-    startServer(otherServer);
+    const ProcessId other = startServer(otherServer);
+    fProcesses.AddSearchFilename(q(server));
+    fProcesses.AddSearchFilename(q(otherServer));
+    fProcesses.Refresh();
+    ASSERT_EQ(processIds(), (std::vector<ProcessId>{process, other}));
+    const TProcesses::KnownProcess known = TProcesses::Known(*fProcesses.GetItem(0));
+    const TProcesses::KnownProcess knownOther = TProcesses::Known(*fProcesses.GetItem(1));
+    const int namedLooks = fDesktop.fake().snapshots();
 
-    fProcesses.RefreshProcess(process, q(server).toLower());
+    EXPECT_TRUE(fProcesses.RefreshKnown(std::vector{known}));
     ASSERT_EQ(processIds(), std::vector<ProcessId>{process});
     EXPECT_EQ(fProcesses.GetItem(0)->Filename(), q(server).toLower());
+    EXPECT_EQ(fProcesses.GetItem(0)->StartTime(), known.StartTime);
     ASSERT_EQ(fProcesses.GetItem(0)->WindowsCount(), 1);
     EXPECT_EQ(fProcesses.GetItem(0)->GetWindowItem(0)->ControlsCount(), 7);
+    EXPECT_EQ(fDesktop.fake().snapshots(), namedLooks) << "no other process is looked at";
+
+    TProcesses::KnownProcess anotherProgram = known;
+    anotherProgram.Filename = q(otherServer).toLower();
+    EXPECT_FALSE(fProcesses.RefreshKnown(std::vector{anotherProgram})) << "the process runs another program now";
+    EXPECT_EQ(fProcesses.Count(), 0);
 
     fDesktop.fake().endProcess(process);
-    fProcesses.RefreshProcess(process, q(server).toLower());
+    EXPECT_FALSE(fProcesses.RefreshKnown(std::vector{known, knownOther}));
+    EXPECT_EQ(processIds(), std::vector<ProcessId>{other}) << "the one still running is kept";
+    EXPECT_FALSE(fProcesses.RefreshKnown(std::vector{TProcesses::KnownProcess{}}));
     EXPECT_EQ(fProcesses.Count(), 0);
-    fProcesses.RefreshProcess(0, q(server).toLower());
+    EXPECT_TRUE(fProcesses.RefreshKnown({}));
+    EXPECT_EQ(fProcesses.Count(), 0);
+}
+
+TEST_F(ProcessesTest, AKnownProcessWhoseIdWasGivenToAnotherProgramIsNotTakenForIt)
+{
+    const std::u16string server = installServer("Server1");
+    const ProcessId process = startServer(server);
+    fProcesses.AddSearchFilename(q(server));
+    fProcesses.Refresh();
+    ASSERT_EQ(processIds(), std::vector<ProcessId>{process});
+    const TProcesses::KnownProcess known = TProcesses::Known(*fProcesses.GetItem(0));
+
+    fDesktop.fake().endProcess(process);
+    fDesktop.fake().reuseProcessIdNext(process);
+    ASSERT_EQ(startServer(installServer("Server2")), process) << "the system gives the id again";
+
+    EXPECT_FALSE(fProcesses.RefreshKnown(std::vector{known}));
     EXPECT_EQ(fProcesses.Count(), 0);
 }
 

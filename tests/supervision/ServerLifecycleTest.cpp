@@ -717,6 +717,23 @@ TEST_F(ServerLifecycleTest, AWaitLooksAtItsOwnServerAloneNotAtEveryServer)
     EXPECT_EQ(seen.Snapshots, 0);
 }
 
+TEST_F(ServerLifecycleTest, ANextTaskLooksForItsServerByNameOnceBeforeRunningItAndOnceAfterAndACloseNever)
+{
+    InstallServer(0);
+    CreateUnit();
+    ASSERT_EQ(StartOn(SamplePlan(1)), true) << fMemo.join(u'\n').toStdString();
+
+    int before = fFake->namedLooks();
+    ASSERT_EQ(StartOn(SamplePlan(2)), true) << "closes the first task's server and starts the next";
+    // Whether another program of the folder runs, then where the new one is: the rest are looks at it.
+    EXPECT_EQ(fFake->namedLooks() - before, 2);
+
+    before = fFake->namedLooks();
+    ASSERT_EQ(Run(fLifecycle->CloseDedicatedServer(false)), true);
+    EXPECT_EQ(fFake->namedLooks(), before) << "the close looks at its own server alone";
+    EXPECT_EQ(fWindow->Process(), nullptr) << "and lets go of it";
+}
+
 TEST_F(ServerLifecycleTest, StartsAndClosesLookAtTheProcessesOfTheServersNameAloneNotAtEveryProcess)
 {
     InstallServer(0);

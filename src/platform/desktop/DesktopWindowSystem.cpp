@@ -300,6 +300,25 @@ void DesktopWindowSystem::rememberThreads(ProcessId process, const std::vector<T
     }
 }
 
+std::vector<ProcessEntry> DesktopWindowSystem::processesStillRunning(const std::vector<ProcessEntry>& known)
+{
+    std::vector<ProcessEntry> processes = readProcFsProcessesAgain(known);
+    for (const ProcessEntry& process : known) {
+        const auto still = std::find_if(processes.begin(), processes.end(), [&process](const ProcessEntry& entry) {
+            return entry.processId == process.processId;
+        });
+        if (still != processes.end()) {
+            rememberThreads(process.processId, still->threadIds);
+        } else {
+            // What was kept of an ended program would never be asked for again; its id may come back as
+            // another program's.
+            fConnections.erase(process.processId);
+            fLastDescriptions.erase(process.processId);
+        }
+    }
+    return processes;
+}
+
 std::vector<ThreadId> DesktopWindowSystem::processThreads(ProcessId process)
 {
     std::vector<ThreadId> threads = readProcessThreads(process);

@@ -26,6 +26,7 @@ public:
 
     std::vector<ProcessEntry> processSnapshot() override;
     std::vector<ProcessEntry> processesNamed(const std::vector<std::u16string>& exeFiles) override;
+    std::vector<ProcessEntry> processesStillRunning(const std::vector<ProcessEntry>& known) override;
     std::vector<ThreadId> processThreads(ProcessId process) override;
     std::vector<WindowHandle> threadWindows(ThreadId thread) override;
     std::vector<WindowHandle> childWindows(WindowHandle window) override;

@@ -94,6 +94,68 @@ std::string commandNameOf(const std::string& processFolder)
     return std::string(text.substr(0, text.find('\n')));
 }
 
+// The fields of /proc/<id>/stat after the command name, which stands in parentheses and may hold
+// blanks itself: the state first. Empty when the process is gone.
+std::string_view fieldsAfterName(std::string_view stat)
+{
+    const std::string_view line = stat.substr(0, stat.find('\n'));
+    const std::size_t nameEnd = line.rfind(')');
+    return nameEnd == std::string_view::npos || nameEnd + 2 >= line.size() ? std::string_view() : line.substr(nameEnd + 2);
+}
+
+// The state, thread count (field 20) and start time (clock ticks since boot, field 22) of a process;
+// nothing when it is gone.
+struct ProcessStat
+{
+    char state = 'X';
+    std::uint32_t threads = 0;
+    std::uint64_t startTime = 0;
+};
+
+std::optional<ProcessStat> readProcessStat(const std::string& processFolder)
+{
+    char buffer[512];
+    const std::string_view fields = fieldsAfterName(readStart(processFolder + "/stat", buffer, sizeof buffer));
+    if (fields.empty()) {
+        return std::nullopt;
+    }
+    ProcessStat stat;
+    stat.state = fields[0];
+    // The state is field 3 of the line; field n is the (n - 3)th after it.
+    std::size_t start = 0;
+    const auto readField = [&fields, &start](int skip, auto& value) {
+        for (int skipped = 0; skipped < skip && start != std::string_view::npos; ++skipped) {
+            start = fields.find(' ', start);
+            start = start == std::string_view::npos ? start : start + 1;
+        }
+        if (start != std::string_view::npos) {
+            const std::string_view text = fields.substr(start, fields.find(' ', start) - start);
+            std::from_chars(text.data(), text.data() + text.size(), value);
+        }
+    };
+    readField(20 - 3, stat.threads);
+    readField(22 - 20, stat.startTime);
+    return stat;
+}
+
+std::uint64_t startTimeOf(const std::string& processFolder)
+{
+    const std::optional<ProcessStat> stat = readProcessStat(processFolder);
+    return stat ? stat->startTime : 0;
+}
+
+// The threads of a process as its thread folder lists them. A process with one thread has that one
+// alone, under its own id: its folder need not be read for every server at every look.
+std::vector<ThreadId> threadsOf(const std::string& processFolder, ProcessId process, const ProcessStat& stat)
+{
+    return stat.threads == 1 ? std::vector<ThreadId>{process} : numericEntries(processFolder + "/task");
+}
+
+bool runs(const ProcessStat& stat)
+{
+    return stat.state != 'Z' && stat.state != 'X';
+}
+
 } // namespace
 
 std::vector<ProcessEntry> readProcFsSnapshot()
@@ -107,6 +169,7 @@ std::vector<ProcessEntry> readProcFsSnapshot()
         entry.executablePath = fromUtf8(path);
         entry.exeFile = fromUtf8(path.empty() ? commandNameOf(folder) : path.substr(path.rfind('/') + 1));
         entry.threadIds = numericEntries(folder + "/task");
+        entry.startTime = startTimeOf(folder);
         // A process that ended while we looked has no threads left; it is not listed.
         if (!entry.threadIds.empty()) {
             processes.push_back(std::move(entry));
@@ -138,9 +201,40 @@ std::vector<ProcessEntry> readProcFsProcessesNamed(const std::vector<std::string
         }
         ProcessEntry entry;
         entry.processId = id;
+        // A process that ended since its link was read has no stat line left: it is not listed.
+        const std::optional<ProcessStat> stat = readProcessStat(folder);
+        if (!stat) {
+            continue;
+        }
         entry.executablePath = fromUtf8(path);
         entry.exeFile = fromUtf8(name);
-        entry.threadIds = numericEntries(folder + "/task");
+        entry.threadIds = threadsOf(folder, id, *stat);
+        entry.startTime = stat->startTime;
+        if (!entry.threadIds.empty()) {
+            processes.push_back(std::move(entry));
+        }
+    }
+    return processes;
+}
+
+std::vector<ProcessEntry> readProcFsProcessesAgain(const std::vector<ProcessEntry>& known)
+{
+    std::vector<ProcessEntry> processes;
+    for (const ProcessEntry& process : known) {
+        // /proc also answers for the id of a thread, but one given the id after the process ended
+        // started later than it did: the start time tells both a new process and a thread apart.
+        const std::string folder = "/proc/" + std::to_string(process.processId);
+        const std::optional<ProcessStat> stat = process.processId != 0 ? readProcessStat(folder) : std::nullopt;
+        if (!stat || !runs(*stat) || stat->startTime != process.startTime) {
+            continue;
+        }
+        ProcessEntry entry;
+        entry.processId = process.processId;
+        entry.startTime = stat->startTime;
+        const std::string path = executableOf(folder);
+        entry.executablePath = fromUtf8(path);
+        entry.exeFile = fromUtf8(path.empty() ? commandNameOf(folder) : path.substr(path.rfind('/') + 1));
+        entry.threadIds = threadsOf(folder, process.processId, *stat);
         if (!entry.threadIds.empty()) {
             processes.push_back(std::move(entry));
         }
@@ -176,16 +270,8 @@ std::optional<ProcessId> processOfThread(ThreadId thread)
 
 bool isProcessAlive(ProcessId process)
 {
-    char buffer[512];
-    const std::string_view stat = readStart("/proc/" + std::to_string(process) + "/stat", buffer, sizeof buffer);
-    const std::string_view line = stat.substr(0, stat.find('\n'));
-    if (line.empty()) {
-        return false;
-    }
-    // The state follows the command name, which stands in parentheses and may hold blanks itself.
-    const std::size_t nameEnd = line.rfind(')');
-    return nameEnd != std::string_view::npos && nameEnd + 2 < line.size() && line[nameEnd + 2] != 'Z' &&
-           line[nameEnd + 2] != 'X';
+    const std::optional<ProcessStat> stat = readProcessStat("/proc/" + std::to_string(process));
+    return stat && runs(*stat);
 }
 
 } // namespace platform

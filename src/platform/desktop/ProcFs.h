@@ -16,6 +16,10 @@ std::vector<ProcessEntry> readProcFsSnapshot();
 // Z lower-cased; only their threads are read, and of the others only the executable's link.
 std::vector<ProcessEntry> readProcFsProcessesNamed(const std::vector<std::string>& loweredNames);
 
+// The given processes (id and start time) that still run as the same program, each read as a snapshot
+// reads it, in the given order; only their own /proc entries are read.
+std::vector<ProcessEntry> readProcFsProcessesAgain(const std::vector<ProcessEntry>& known);
+
 // The threads of one process; empty when it does not run or the id names a thread of another process.
 std::vector<ThreadId> readProcessThreads(ProcessId process);
 

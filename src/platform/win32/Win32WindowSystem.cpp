@@ -77,6 +77,11 @@ std::vector<ProcessEntry> Win32WindowSystem::processesNamed(const std::vector<st
     return takeToolHelpSnapshotOf(exeFiles);
 }
 
+std::vector<ProcessEntry> Win32WindowSystem::processesStillRunning(const std::vector<ProcessEntry>& known)
+{
+    return takeToolHelpProcessesAgain(known);
+}
+
 std::vector<ThreadId> Win32WindowSystem::processThreads(ProcessId process)
 {
     return takeToolHelpThreadsOf(process);
