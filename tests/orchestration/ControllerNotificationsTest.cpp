@@ -48,6 +48,20 @@ protected:
     }
 
     // The bodies received so far, without their time, compact; waits until count have come.
+    // An entry of the scheduler for server A, due now and taken into the work list.
+    void ScheduleNow(int action, const QString& fileName = {})
+    {
+        fTicking = false;
+        TScheduler& scheduler = fController->WorkList()->Scheduler();
+        scheduler.CreateItem();
+        TSchedItem& item = *scheduler.Current();
+        item.Servername = u"A"_s;
+        item.Action = action;
+        item.Filename = fileName;
+        item.Serie.StartTime = GetCurrentTime(fTime.Clock, false);
+        fController->WorkList()->CheckScheduler();
+    }
+
     QStringList Posts(int count)
     {
         EXPECT_TRUE(ProcessEventsUntil([&] {
@@ -116,14 +130,7 @@ TEST_F(ControllerNotificationsTest, MagicFileCommandsCarriedOutAndRefusedAreRepo
 TEST_F(ControllerNotificationsTest, AScheduledActionIsReportedWhenItHasRun)
 {
     StartWithNotifications();
-    fTicking = false;
-    TScheduler& scheduler = fController->WorkList()->Scheduler();
-    scheduler.CreateItem();
-    TSchedItem& item = *scheduler.Current();
-    item.Servername = u"A"_s;
-    item.Action = 5; // stop after one flight
-    item.Serie.StartTime = GetCurrentTime(fTime.Clock, false);
-    fController->WorkList()->CheckScheduler();
+    ScheduleNow(5); // stop after one flight
     fController->WorkList()->CheckWorkList();
     EXPECT_EQ(Posts(2).join(u'\n').toStdString(),
               QStringList({
@@ -137,15 +144,7 @@ TEST_F(ControllerNotificationsTest, AScheduledActionIsReportedWhenItHasRun)
 TEST_F(ControllerNotificationsTest, AScheduledFlightPlanThatIsMissingIsReportedWithWhy)
 {
     StartWithNotifications();
-    fTicking = false;
-    TScheduler& scheduler = fController->WorkList()->Scheduler();
-    scheduler.CreateItem();
-    TSchedItem& item = *scheduler.Current();
-    item.Servername = u"A"_s;
-    item.Action = 0;
-    item.Filename = u"/nowhere/x.fpl"_s;
-    item.Serie.StartTime = GetCurrentTime(fTime.Clock, false);
-    fController->WorkList()->CheckScheduler();
+    ScheduleNow(0, u"/nowhere/x.fpl"_s);
     EXPECT_EQ(Posts(2).join(u'\n').toStdString(),
               QStringList({
                   uR"({"event":"program_started"})"_s,

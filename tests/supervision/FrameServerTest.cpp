@@ -23,33 +23,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// Four pilots through a whole task; game seconds from the load and from "Flight started.".
-const char* const kFourPilots = R"(load 5 connect Tom 101 T1
-load 5 connect Ann 102 A2
-load 5 connect Bob 103 B3
-load 5 connect Eve 104 E4
-load 10 join Tom
-load 10 join Ann
-load 10 join Bob
-load 10 join Eve
-flight 20 release Tom
-flight 20 release Ann
-flight 20 release Bob
-flight 20 release Eve
-flight 70 starttask Tom
-flight 70 starttask Ann
-flight 70 starttask Bob
-flight 70 starttask Eve
-flight 300 turn Tom
-flight 320 turn Ann
-flight 600 finish Tom
-flight 620 finish Ann
-flight 640 land Tom
-flight 650 land Ann
-flight 660 land Bob
-flight 670 land Eve
-)";
-
 bool IsSubsequence(const std::vector<int>& sequence, const std::vector<int>& of)
 {
     auto at = of.begin();
