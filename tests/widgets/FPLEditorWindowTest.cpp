@@ -5,6 +5,7 @@
 #include "widgets/FPLEditorWindow.h"
 #include "widgets/FPLSettingsView.h"
 
+#include "DialogTestSupport.h"
 #include "TestSupport.h"
 
 #include <QAction>
@@ -63,22 +64,8 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(fWindow));
     }
 
-    template <typename T> T* Child(const QString& name) const
-    {
-        T* child = fWindow->findChild<T*>(name);
-        EXPECT_NE(child, nullptr) << name.toStdString();
-        return child;
-    }
-
-    void Click(const QString& name)
-    {
-        auto* button = Child<QAbstractButton>(name);
-        ASSERT_NE(button, nullptr);
-        // A check box or radio button reacts to its box and caption, not to the empty rest of its row.
-        const bool box = qobject_cast<QCheckBox*>(button) || qobject_cast<QRadioButton*>(button);
-        QTest::mouseClick(button, Qt::LeftButton, {}, box ? QPoint(6, button->height() / 2) : button->rect().center());
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    template <typename T> T* Child(const QString& name) const { return NamedChild<T>(*fWindow, name); }
+    void Click(const QString& name) { ClickButton(Child<QAbstractButton>(name)); }
 
     // Replaces a field's text by typing, then leaves it with the tab key.
     void Type(const QString& name, const QString& text)

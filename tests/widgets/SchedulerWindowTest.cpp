@@ -4,6 +4,7 @@
 
 #include "widgets/SchedulerWindow.h"
 
+#include "DialogTestSupport.h"
 #include "LocalTimeZone.h"
 #include "platform/VirtualClock.h"
 #include "scheduler/NextStartTime.h"
@@ -72,22 +73,8 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(fWindow));
     }
 
-    template <typename T> T* Child(const QString& name) const
-    {
-        T* child = fWindow->findChild<T*>(name);
-        EXPECT_NE(child, nullptr) << name.toStdString();
-        return child;
-    }
-
-    void Click(const QString& name)
-    {
-        auto* button = Child<QAbstractButton>(name);
-        // A check box or radio button reacts to its box and caption, not to the empty rest of its row.
-        const bool push = qobject_cast<QPushButton*>(button) != nullptr;
-        QTest::mouseClick(button, Qt::LeftButton, {}, push ? button->rect().center() : QPoint(6, button->height() / 2));
-        // A closed window frees itself later, as the event loop would.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    template <typename T> T* Child(const QString& name) const { return NamedChild<T>(*fWindow, name); }
+    void Click(const QString& name) { ClickButton(Child<QAbstractButton>(name)); }
 
     // Replaces a field's text by typing.
     void Type(const QString& name, const QString& text)
