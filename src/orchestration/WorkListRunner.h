@@ -1,16 +1,15 @@
 #pragma once
 
+#include "core/NotificationEvent.h"
 #include "orchestration/FtpAccess.h"
 #include "orchestration/MagicFile.h"
 #include "orchestration/UnitCommands.h"
 #include "orchestration/WorkList.h"
-#include "core/NotificationEvent.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <map>
-
 #include <memory>
 #include <vector>
 
